@@ -1,0 +1,271 @@
+#include "app/app.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/command_line.h"
+
+namespace cuvelo::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Until the plan documents are wired in there is never an open plan.
+class NoDocuments final : public DocumentSession {
+ public:
+  bool hasUnsavedChanges() override { return false; }
+  Result<> quickSave() override { return fail("saving plans is not available in this version"); }
+  Result<> openFileFromOS(const std::string&) override {
+    return fail("opening plan files is not available in this version");
+  }
+};
+
+NoDocuments kNoDocuments;
+
+std::string trimLower(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return toLowerAscii(text.substr(first, last - first + 1));
+}
+
+std::string describe(const Result<std::string>& answer) {
+  return "selection='" + (answer ? *answer : std::string()) +
+         "', err=" + (answer ? std::string("<nil>") : answer.error().message());
+}
+
+}  // namespace
+
+const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard) {
+  static const StayAwakeRefusal kQuit{
+      "Cannot Quit",
+      "Cannot quit while Stay Awake is active.\n\nPlease disable the Stay Awake button (☕) in "
+      "the timeline first.",
+      ""};
+  static const StayAwakeRefusal kCreate{
+      "Cannot Create New Plan",
+      "Cannot create a new plan while playback is running or scheduled.\n\nPlease stop playback "
+      "and disable Stay Awake (☕) first.",
+      "cannot create plan while stay awake is active"};
+  static const StayAwakeRefusal kOpen{
+      "Cannot Open File",
+      "Cannot open a new file while playback is running or scheduled.\n\nPlease stop playback "
+      "and disable Stay Awake (☕) first.",
+      "cannot open file while stay awake is active"};
+  static const StayAwakeRefusal kLoad{
+      "Cannot Load Plan",
+      "Cannot load a plan while playback is running or scheduled.\n\nPlease stop playback and "
+      "disable Stay Awake (☕) first.",
+      "cannot load plan while stay awake is active"};
+  static const StayAwakeRefusal kClose{
+      "Cannot Close Plan",
+      "Cannot close plan while playback is running or scheduled.\n\nPlease stop playback and "
+      "disable Stay Awake (☕) first.",
+      ""};
+  switch (guard) {
+    case StayAwakeGuard::Quit:
+      return kQuit;
+    case StayAwakeGuard::CreatePlan:
+      return kCreate;
+    case StayAwakeGuard::OpenFile:
+      return kOpen;
+    case StayAwakeGuard::LoadPlan:
+      return kLoad;
+    case StayAwakeGuard::ClosePlan:
+      return kClose;
+  }
+  return kQuit;
+}
+
+App::App(AppDeps deps) : deps_(deps), documents_(&kNoDocuments) { registerOperations(); }
+
+App::~App() { tasks_.stop(); }
+
+void App::setDocuments(DocumentSession* documents) {
+  documents_ = documents != nullptr ? documents : &kNoDocuments;
+}
+
+void App::setSessionLog(SessionLog log) {
+  std::lock_guard lock(log_mutex_);
+  session_log_ = std::move(log);
+}
+
+void App::setStartupFile(const std::string& path) {
+  std::lock_guard lock(startup_file_mutex_);
+  startup_file_ = path;
+}
+
+void App::log(const std::string& category, const std::string& message) {
+  std::lock_guard lock(log_mutex_);
+  if (session_log_) session_log_(category, message);
+}
+
+void App::say(const std::string& line) {
+  std::lock_guard lock(out_mutex_);
+  deps_.out << line << std::endl;
+}
+
+void App::onStartup() {
+  // Folders for settings and mock files; a failure here must not stop the show.
+  const auto cuvelo = deps_.folders.documents() / "Cuvelo";
+  for (const auto& dir : {cuvelo / "config", cuvelo / "mock"}) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) {
+      std::filesystem::permissions(dir, std::filesystem::perms(0755),
+                                   std::filesystem::perm_options::replace, ec);
+    }
+  }
+
+  deps_.bridge.events().once("dom-ready", [this](const bridge::EventBus::Value&) {
+    say("UI ready (dom-ready)");
+    std::string path;
+    {
+      std::lock_guard lock(startup_file_mutex_);
+      path = startup_file_;
+    }
+    if (path.empty()) return;
+    say("Opening startup file: " + path);
+    tasks_.after(300ms, [this] {
+      std::string file;
+      {
+        std::lock_guard lock(startup_file_mutex_);
+        file = std::exchange(startup_file_, {});
+      }
+      if (file.empty()) return;
+      if (auto opened = documents_->openFileFromOS(file); !opened) {
+        say("Error opening startup file: " + opened.error().message());
+      }
+    });
+  });
+  started_ = true;
+}
+
+void App::onDomReady() {
+  // A reload of the page calls this again; one listener is enough, or a file would open twice.
+  std::call_once(open_file_listener_once_, [this] {
+    deps_.bridge.events().on("open-file",
+                             [this](const bridge::EventBus::Value& v) { openFromEvent(v); });
+  });
+}
+
+void App::openFromEvent(const bridge::EventBus::Value& value) {
+  if (!value || !value->is_string()) return;
+  const std::string path = value->get<std::string>();
+  say("Received open-file event: " + path);
+  // Runs on the event thread, so files handed over one after another open in that order.
+  if (auto opened = documents_->openFileFromOS(path); !opened) {
+    say("Error opening file: " + opened.error().message());
+  }
+}
+
+void App::onSecondStart(const platform::SecondStart& start) {
+  if (!started_) return;
+  deps_.shell.restoreAndShowWindow();
+  for (const auto& arg : start.args) {
+    if (!toLowerAscii(arg).ends_with(".cuvelo")) continue;
+    // A relative name means the folder the second start was run in, not ours.
+    std::filesystem::path path(arg);
+    if (path.is_relative() && !start.working_directory.empty()) {
+      path = std::filesystem::path(start.working_directory) / path;
+    }
+    deps_.bridge.events().emit("open-file", path.string());
+    return;
+  }
+}
+
+void App::onFileOpenRequest(const std::string& path) {
+  say(">>> MAC OnFileOpen called: " + path);
+  if (!started_) {
+    setStartupFile(path);
+    return;
+  }
+  tasks_.after(200ms, [this, path] { deps_.bridge.events().emit("open-file", path); });
+}
+
+void App::setStayAwakeActive(bool active) {
+  stay_awake_ = active;
+  if (active) {
+    say("🔒 Stay Awake: ACTIVATED - Quit is now blocked");
+    log("SYSTEM", "Stay Awake activated - quit blocked");
+  } else {
+    say("🔓 Stay Awake: DEACTIVATED - Quit is now allowed");
+    log("SYSTEM", "Stay Awake deactivated - quit allowed");
+  }
+}
+
+bool App::blockedByStayAwake(StayAwakeGuard guard) {
+  if (!stay_awake_) return false;
+  const auto& refusal = stayAwakeRefusal(guard);
+  deps_.dialogs.message(
+      {platform::DialogKind::Warning, refusal.title, refusal.message, "", ""});
+  return true;
+}
+
+bool App::onBeforeClose() {
+  if (stay_awake_) {
+    say("🔒 OnBeforeClose: Stay Awake is active - blocking quit");
+    blockedByStayAwake(StayAwakeGuard::Quit);
+    return true;
+  }
+  if (documents_->hasUnsavedChanges()) return !quitWithUnsavedChanges();
+  return false;
+}
+
+// The two-step question; answers true when the window may close.
+bool App::quitWithUnsavedChanges() {
+  using platform::DialogKind;
+  const auto first = deps_.dialogs.message({DialogKind::Question, "Ungespeicherte Änderungen",
+                                            "Möchten Sie vor dem Beenden speichern?", "Ja",
+                                            "Nein"});
+  say("🎯 OnBeforeClose Step 1: " + describe(first));
+  if (!first || trimLower(*first).empty()) return false;
+  const std::string answer = trimLower(*first);
+  if (answer == "ja" || answer == "yes") {
+    if (auto saved = documents_->quickSave(); !saved) {
+      deps_.dialogs.message({DialogKind::Error, "Fehler beim Speichern",
+                             "Konnte nicht speichern: " + saved.error().message() +
+                                 "\nApp bleibt offen.",
+                             "", ""});
+      return false;
+    }
+    log("INFO", "Plan saved before quit");
+    return true;
+  }
+
+  const auto second = deps_.dialogs.message({DialogKind::Question, "Ohne Speichern beenden?",
+                                             "Alle Änderungen gehen verloren.\nWirklich beenden?",
+                                             "Nein", "Nein"});
+  say("🎯 OnBeforeClose Step 2: " + describe(second));
+  if (!second) return false;
+  const std::string confirm = trimLower(*second);
+  if (confirm == "ja" || confirm == "yes" || confirm == "ok") {
+    log("INFO", "App quit without saving");
+    return true;
+  }
+  return false;
+}
+
+void App::onShutdown() {
+  if (shut_down_.exchange(true)) return;
+  log("SYSTEM", "Cuvelo shutting down");
+  tasks_.stop();
+}
+
+void App::registerOperations() {
+  auto& b = deps_.bridge;
+  // Operations whose subsystems are not built yet answer a clear error instead of "unknown".
+  for (const auto& name : operationNames()) {
+    b.addHandler(name, [name](const bridge::json&) {
+      return bridge::Reply::failure(name + " is not available in this version");
+    });
+  }
+
+  // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
+  // scheduled; quitting and switching plans are refused meanwhile.
+  b.add("SetStayAwakeActive", [this](bool active) { setStayAwakeActive(active); });
+  // GetStayAwakeActive() -> flag.
+  b.add("GetStayAwakeActive", [this]() { return stayAwakeActive(); });
+}
+
+}  // namespace cuvelo::app

@@ -1,0 +1,147 @@
+#pragma once
+
+// The bridge between the UI and the backend: operations by exact name with positional JSON
+// arguments, each call on a worker thread, and the event bus.
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <map>
+#include <shared_mutex>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/bridge/codec.h"
+#include "app/bridge/event_bus.h"
+#include "app/bridge/worker_pool.h"
+#include "platform/error.h"
+
+namespace cuvelo::bridge {
+
+// The answer of one call: a result (null for "nothing") or the error's message.
+struct Reply {
+  bool ok = true;
+  json result;
+  std::string error;
+
+  static Reply success(json result = nullptr) { return {true, std::move(result), {}}; }
+  static Reply failure(std::string message) { return {false, nullptr, std::move(message)}; }
+  // {"ok": true, "result": ...} or {"ok": false, "error": "..."}
+  json toJson() const;
+};
+
+namespace detail {
+
+template <class F>
+struct FnTraits : FnTraits<decltype(&F::operator())> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...) const> {
+  using Args = std::tuple<std::decay_t<A>...>;
+};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...)> {
+  using Args = std::tuple<std::decay_t<A>...>;
+};
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+  using Args = std::tuple<std::decay_t<A>...>;
+};
+
+template <class T>
+struct IsExpected : std::false_type {};
+template <class T, class E>
+struct IsExpected<std::expected<T, E>> : std::true_type {};
+
+template <class R>
+Reply toReply(R&& r) {
+  using D = std::decay_t<R>;
+  if constexpr (IsExpected<D>::value) {
+    if (!r) return Reply::failure(r.error().message());
+    if constexpr (std::is_void_v<typename D::value_type>) {
+      return Reply::success();
+    } else {
+      return Reply::success(encodeValue(*r));
+    }
+  } else {
+    return Reply::success(encodeValue(r));
+  }
+}
+
+}  // namespace detail
+
+class Bridge {
+ public:
+  using Handler = std::function<Reply(const json& args)>;
+
+  static constexpr size_t kWorkers = 16;
+  static constexpr size_t kMaxQueuedCalls = 1024;
+
+  explicit Bridge(size_t workers = kWorkers, size_t max_queued = kMaxQueuedCalls);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Registers `fn` under `name`, replacing an earlier registration. The parameter types of `fn`
+  // say how the positional arguments are decoded; its return type says what the call answers:
+  // void (nothing), T (a result), Result<> (an error or nothing), Result<T> (an error or T).
+  template <class F>
+  void add(const std::string& name, F fn) {
+    using Args = typename detail::FnTraits<std::decay_t<F>>::Args;
+    addHandler(name, [fn = std::move(fn), name](const json& args) -> Reply {
+      return invoke<Args>(fn, name, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+    });
+  }
+
+  void addHandler(const std::string& name, Handler handler);
+  bool has(const std::string& name) const;
+  std::vector<std::string> names() const;
+
+  // Runs the call on a worker thread and hands its reply to `done` there.
+  void call(const std::string& name, json args, std::function<void(Reply)> done);
+  // Runs the call on the calling thread (the worker's body; tests).
+  Reply callNow(const std::string& name, const json& args) const;
+
+  EventBus& events() { return events_; }
+
+  // Stops the workers and the event bus; calls after this fail.
+  void stop();
+
+ private:
+  template <class Args, class F, size_t... I>
+  static Reply invoke(const F& fn, const std::string& name, const json& args,
+                      std::index_sequence<I...>) {
+    constexpr size_t kCount = sizeof...(I);
+    if (args.size() != kCount) {
+      return Reply::failure("received " + std::to_string(args.size()) + " arguments to '" + name +
+                            "', expected " + std::to_string(kCount));
+    }
+    // Decode every argument first: a value of the wrong kind anywhere means the operation
+    // never runs.
+    Args decoded;
+    size_t index = 0;
+    try {
+      ((index = I, decodeValue(args[I], std::get<I>(decoded), {})), ...);
+    } catch (const DecodeError& e) {
+      return Reply::failure(decodeFailure(name, e, index));
+    }
+    using R = decltype(fn(std::get<I>(std::move(decoded))...));
+    if constexpr (std::is_void_v<R>) {
+      fn(std::get<I>(std::move(decoded))...);
+      return Reply::success();
+    } else {
+      return detail::toReply(fn(std::get<I>(std::move(decoded))...));
+    }
+  }
+
+  static std::string decodeFailure(const std::string& name, const DecodeError& e, size_t index);
+
+  mutable std::shared_mutex handlers_mutex_;
+  std::map<std::string, Handler> handlers_;
+  WorkerPool pool_;
+  EventBus events_;
+};
+
+}  // namespace cuvelo::bridge

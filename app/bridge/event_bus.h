@@ -1,0 +1,73 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace cuvelo::bridge {
+
+// Named events with zero or one JSON value, in both directions between backend and UI.
+//
+// Backend listeners run one after another on the bus's own thread, in the order the events were
+// emitted, so an emitter never waits for a listener. A listener that has long work to do hands
+// it on to a worker.
+class EventBus {
+ public:
+  using Value = std::optional<nlohmann::json>;
+  using Listener = std::function<void(const Value&)>;
+  using Sink = std::function<void(const std::string& name, const Value& value)>;
+  using Id = std::uint64_t;
+
+  EventBus();
+  ~EventBus();
+  EventBus(const EventBus&) = delete;
+  EventBus& operator=(const EventBus&) = delete;
+
+  Id on(const std::string& name, Listener listener);
+  Id once(const std::string& name, Listener listener);
+  void off(Id id);
+
+  // From the backend: reaches backend listeners and every UI sink.
+  void emit(const std::string& name, Value value = std::nullopt);
+  // From the UI: reaches backend listeners only (the page notifies its own listeners itself).
+  void deliverFromUi(const std::string& name, Value value = std::nullopt);
+
+  // A host registers a sink to carry backend events to its page(s). Sinks are called on the
+  // emitting thread and must not block.
+  Id addUiSink(Sink sink);
+  void removeUiSink(Id id);
+
+  // Waits until every event queued so far has reached its listeners (tests, shutdown).
+  void drain();
+  void stop();
+
+ private:
+  struct Entry {
+    std::string name;
+    Listener listener;
+    bool once = false;
+  };
+  void dispatch();
+  void enqueue(const std::string& name, Value value);
+
+  std::mutex listeners_mutex_;
+  std::map<Id, Entry> listeners_;
+  std::map<Id, Sink> sinks_;
+  Id next_id_ = 1;
+
+  std::mutex queue_mutex_;
+  std::condition_variable queue_cv_;
+  std::deque<std::pair<std::string, Value>> queue_;
+  size_t in_flight_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace cuvelo::bridge

@@ -1,0 +1,35 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+
+namespace cuvelo::app {
+
+std::string toLowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  });
+  return text;
+}
+
+void printStartLines(const std::vector<std::string>& argv, std::ostream& out) {
+  out << "Starting Cuvelo, Args: " << argv.size() << '\n';
+  for (size_t i = 0; i < argv.size(); ++i) out << "  Arg[" << i << "]: " << argv[i] << '\n';
+  out.flush();
+}
+
+std::optional<std::string> findStartupFile(
+    const std::vector<std::string>& argv, std::ostream& out,
+    const std::function<bool(const std::string&)>& exists) {
+  for (size_t i = 1; i < argv.size(); ++i) {
+    const std::string lower = toLowerAscii(argv[i]);
+    if (!lower.ends_with(".cuvelo") && !lower.ends_with(".yaml")) continue;
+    if (exists(argv[i])) {
+      out << "📂 Found file to open: " << argv[i] << std::endl;
+      return argv[i];
+    }
+    out << "⚠️ File not found: " << argv[i] << std::endl;
+  }
+  return std::nullopt;
+}
+
+}  // namespace cuvelo::app

@@ -1,0 +1,184 @@
+#include "app/bridge/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cuvelo::bridge {
+namespace {
+
+struct Tag {
+  std::string label;
+  int weight = 0;
+};
+template <class V>
+void visitFields(V& v, Tag& t) {
+  v("label", t.label);
+  v("weight", t.weight);
+}
+
+struct Sample {
+  std::string id;
+  int pos = 0;
+  double length = 0;
+  bool live = false;
+  std::optional<bool> loop;
+  std::vector<Tag> tags;
+  std::map<std::string, std::string> extra;
+};
+template <class V>
+void visitFields(V& v, Sample& s) {
+  v("id", s.id);
+  v("pos", s.pos);
+  v("length", s.length);
+  v("live", s.live);
+  v("loop", s.loop);
+  v("tags", s.tags);
+  v("extra", s.extra);
+}
+
+// Registers an operation that records whether it ran and echoes its record back.
+struct Fixture {
+  Bridge bridge{4, 64};
+  std::atomic<int> runs{0};
+  Fixture() {
+    bridge.add("Echo", [this](const Sample& s, int n) -> Result<Sample> {
+      ++runs;
+      if (n < 0) return fail("negative count");
+      return s;
+    });
+    bridge.add("Touch", [this]() -> Result<> {
+      ++runs;
+      return {};
+    });
+    bridge.add("Throws", []() -> int { throw std::runtime_error("boom"); });
+  }
+};
+
+struct DecodeCase {
+  const char* name;
+  const char* args;
+  const char* error;  // substring of the failure; empty: the call succeeds
+};
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+const DecodeCase kDecodeCases[] = {
+    {"pos_as_text", R"([{"id":"c1","pos":"3"}, 1])",
+     "invalid arguments to 'Echo': argument 1 at pos: expected an integer, got string"},
+    {"fraction_for_integer", R"([{"pos":2.5}, 1])", "argument 1 at pos: expected an integer, got number"},
+    {"nested_wrong_kind", R"([{"tags":[{"label":"a"},{"weight":"x"}]}, 1])",
+     "argument 1 at tags[1].weight: expected an integer, got string"},
+    {"second_argument", R"([{}, "1"])", "argument 2: expected an integer, got string"},
+    {"record_as_array", R"([[1], 1])", "argument 1: expected an object, got array"},
+    {"integer_overflow", R"([{"pos":4294967296}, 1])", "out of range"},
+    {"too_few", R"([{}])", "received 1 arguments to 'Echo', expected 2"},
+    {"too_many", R"([{}, 1, 2])", "received 3 arguments to 'Echo', expected 2"},
+    {"null_list_and_map", R"([{"tags":null,"extra":null,"loop":null}, 1])", ""},
+    {"null_record", R"([null, 1])", ""},
+};
+
+class Decoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, FailsBeforeTheOperationRuns) {
+  Fixture f;
+  const Reply r = f.bridge.callNow("Echo", json::parse(GetParam().args));
+  if (std::string(GetParam().error).empty()) {
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(f.runs, 1);
+  } else {
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
+    EXPECT_EQ(f.runs, 0) << "the operation ran despite a bad argument";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Decoding, ::testing::ValuesIn(kDecodeCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Bridge, DropsUnknownKeysAndKeepsAbsentApartFromFalse) {
+  Fixture f;
+  const Reply r = f.bridge.callNow(
+      "Echo", json::parse(R"([{"id":"c1","pos":2,"color":"red","tags":[{"label":"x","u":1}]}, 0])"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_FALSE(r.result.contains("color"));
+  EXPECT_FALSE(r.result["tags"][0].contains("u"));
+  EXPECT_EQ(r.result["id"], "c1");
+  EXPECT_EQ(r.result["pos"], 2);
+  EXPECT_TRUE(r.result["loop"].is_null());
+  EXPECT_EQ(r.result["tags"][0]["label"], "x");
+}
+
+TEST(Bridge, ReplyShapes) {
+  Fixture f;
+  EXPECT_EQ(f.bridge.callNow("Touch", json::array()).toJson(),
+            json::parse(R"({"ok":true,"result":null})"));
+  EXPECT_EQ(f.bridge.callNow("Touch", nullptr).toJson(),
+            json::parse(R"({"ok":true,"result":null})"));
+  EXPECT_EQ(f.bridge.callNow("Echo", json::parse(R"([{}, -1])")).toJson(),
+            json::parse(R"({"ok":false,"error":"negative count"})"));
+  EXPECT_EQ(f.bridge.callNow("Nope", json::array()).toJson(),
+            json::parse(R"({"ok":false,"error":"unknown operation 'Nope'"})"));
+  const Reply thrown = f.bridge.callNow("Throws", json::array());
+  EXPECT_FALSE(thrown.ok);
+  EXPECT_EQ(thrown.error, "internal error in 'Throws': boom");
+}
+
+TEST(Bridge, RunsCallsConcurrentlyOnWorkers) {
+  Bridge bridge(4, 64);
+  std::atomic<int> inside{0};
+  std::promise<void> all_in;
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  bridge.add("Wait", [&](int) {
+    if (++inside == 4) all_in.set_value();
+    gate.wait();
+    return std::this_thread::get_id() != std::thread::id();
+  });
+
+  std::vector<std::future<Reply>> replies;
+  std::vector<std::shared_ptr<std::promise<Reply>>> promises;
+  for (int i = 0; i < 4; ++i) {
+    auto p = std::make_shared<std::promise<Reply>>();
+    replies.push_back(p->get_future());
+    bridge.call("Wait", json::array({i}), [p](Reply r) { p->set_value(std::move(r)); });
+    promises.push_back(p);
+  }
+  // All four run at the same time: each waits for the gate, which opens only once all are in.
+  ASSERT_EQ(all_in.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  open.set_value();
+  for (auto& r : replies) {
+    ASSERT_EQ(r.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(r.get().ok);
+  }
+}
+
+TEST(Bridge, RefusesCallsBeyondTheQueueBound) {
+  Bridge bridge(1, 1);
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::promise<void> started;
+  bridge.add("Block", [&]() {
+    started.set_value();
+    gate.wait();
+  });
+  bridge.add("Quick", []() {});
+  std::promise<Reply> first, second, third;
+  bridge.call("Block", json::array(), [&](Reply r) { first.set_value(r); });
+  started.get_future().wait();
+  bridge.call("Quick", json::array(), [&](Reply r) { second.set_value(r); });
+  bridge.call("Quick", json::array(), [&](Reply r) { third.set_value(r); });
+  const Reply refused = third.get_future().get();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("too many calls"), std::string::npos);
+  open.set_value();
+  EXPECT_TRUE(first.get_future().get().ok);
+  EXPECT_TRUE(second.get_future().get().ok);
+}
+
+}  // namespace
+}  // namespace cuvelo::bridge

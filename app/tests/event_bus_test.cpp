@@ -1,0 +1,63 @@
+#include "app/bridge/event_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cuvelo::bridge {
+namespace {
+
+TEST(EventBus, DeliversInOrderWithAndWithoutValue) {
+  EventBus bus;
+  std::vector<std::string> seen;
+  bus.on("tick", [&](const EventBus::Value& v) { seen.push_back(v ? v->dump() : "none"); });
+  bus.emit("tick");
+  bus.emit("tick", nlohmann::json("a"));
+  bus.deliverFromUi("tick", nlohmann::json(2));
+  bus.emit("other", nlohmann::json(1));
+  bus.drain();
+  EXPECT_EQ(seen, (std::vector<std::string>{"none", "\"a\"", "2"}));
+}
+
+TEST(EventBus, OnceFiresOnceAndOffStops) {
+  EventBus bus;
+  int once = 0, always = 0;
+  bus.once("e", [&](const EventBus::Value&) { ++once; });
+  const auto id = bus.on("e", [&](const EventBus::Value&) { ++always; });
+  bus.emit("e");
+  bus.emit("e");
+  bus.drain();
+  bus.off(id);
+  bus.emit("e");
+  bus.drain();
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(always, 2);
+}
+
+TEST(EventBus, BackendEventsReachSinksUiEventsDoNot) {
+  EventBus bus;
+  std::vector<std::string> to_ui;
+  bus.addUiSink([&](const std::string& name, const EventBus::Value&) { to_ui.push_back(name); });
+  int heard = 0;
+  bus.on("open-file", [&](const EventBus::Value&) { ++heard; });
+  bus.emit("open-file", nlohmann::json("/a.cuvelo"));
+  bus.deliverFromUi("open-file", nlohmann::json("/b.cuvelo"));
+  bus.drain();
+  EXPECT_EQ(to_ui, std::vector<std::string>{"open-file"});
+  EXPECT_EQ(heard, 2);
+}
+
+TEST(EventBus, AFailingListenerDoesNotStopTheOthers) {
+  EventBus bus;
+  int later = 0;
+  bus.on("e", [](const EventBus::Value&) { throw std::runtime_error("bad listener"); });
+  bus.on("e", [&](const EventBus::Value&) { ++later; });
+  bus.emit("e");
+  bus.emit("e");
+  bus.drain();
+  EXPECT_EQ(later, 2);
+}
+
+}  // namespace
+}  // namespace cuvelo::bridge

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "app/app.h"
+#include "tests/support/fakes.h"
+
+namespace cuvelo::app {
+namespace {
+
+using cuvelo::testing::RecordingShell;
+using cuvelo::testing::ScriptedDialogs;
+using cuvelo::testing::TempDir;
+using cuvelo::testing::TempFolders;
+using Answer = ScriptedDialogs::Answer;
+
+class FakeDocuments final : public DocumentSession {
+ public:
+  bool unsaved = false;
+  Result<> save_result;
+  int saves = 0;
+
+  bool hasUnsavedChanges() override { return unsaved; }
+  Result<> quickSave() override {
+    ++saves;
+    return save_result;
+  }
+  Result<> openFileFromOS(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(path);
+    cv_.notify_all();
+    return {};
+  }
+  // Waits until `count` files were opened (or gives up after two seconds).
+  std::vector<std::string> waitForOpened(size_t count) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(2), [&] { return opened_.size() >= count; });
+    return opened_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::string> opened_;
+};
+
+struct Harness {
+  TempDir dir;
+  TempFolders folders{dir.path()};
+  ScriptedDialogs dialogs;
+  RecordingShell shell;
+  std::ostringstream out;
+  bridge::Bridge bridge{2, 16};
+  App app{{bridge, folders, dialogs, shell, out}};
+  FakeDocuments docs;
+  std::vector<std::string> log;
+
+  Harness() {
+    app.setDocuments(&docs);
+    app.setSessionLog([this](const std::string& c, const std::string& m) {
+      log.push_back(c + " " + m);
+    });
+  }
+};
+
+struct QuitCase {
+  const char* name;
+  bool stay_awake;
+  bool unsaved;
+  std::vector<Answer> answers;
+  bool save_fails;
+  bool closes;
+  int dialogs;  // how many dialogs were shown
+  int saves;
+  const char* log_line;  // "" when none
+};
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+const QuitCase kQuitCases[] = {
+    {"no_changes_closes_at_once", false, false, {}, false, true, 0, 0, ""},
+    {"stay_awake_blocks_even_unsaved", true, true, {}, false, false, 1, 0, ""},
+    {"stay_awake_blocks_clean_plan", true, false, {}, false, false, 1, 0, ""},
+    {"step1_escape_stays", false, true, {{""}}, false, false, 1, 0, ""},
+    {"step1_blank_stays", false, true, {{"  "}}, false, false, 1, 0, ""},
+    {"step1_dialog_error_stays", false, true, {{"", true}}, false, false, 1, 0, ""},
+    {"step1_ja_saves_and_closes", false, true, {{"Ja"}}, false, true, 1, 1,
+     "INFO Plan saved before quit"},
+    {"step1_yes_saves_and_closes", false, true, {{" YES "}}, false, true, 1, 1,
+     "INFO Plan saved before quit"},
+    {"step1_save_fails_stays", false, true, {{"Ja"}}, true, false, 2, 1, ""},
+    {"step2_ja_quits_without_saving", false, true, {{"Nein"}, {"Ja"}}, false, true, 2, 0,
+     "INFO App quit without saving"},
+    {"step2_yes", false, true, {{"No"}, {"yes"}}, false, true, 2, 0,
+     "INFO App quit without saving"},
+    {"step2_ok", false, true, {{"Cancel"}, {"OK"}}, false, true, 2, 0,
+     "INFO App quit without saving"},
+    {"step2_nein_stays", false, true, {{"Nein"}, {"Nein"}}, false, false, 2, 0, ""},
+    {"step2_no_stays", false, true, {{"Nein"}, {"no"}}, false, false, 2, 0, ""},
+    {"step2_empty_stays", false, true, {{"Nein"}, {""}}, false, false, 2, 0, ""},
+    {"step2_error_stays", false, true, {{"Nein"}, {"", true}}, false, false, 2, 0, ""},
+    {"step2_other_stays", false, true, {{"Nein"}, {"vielleicht"}}, false, false, 2, 0, ""},
+};
+
+class Quit : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(Quit, FollowsTheAnswers) {
+  const auto& c = GetParam();
+  Harness h;
+  h.app.onStartup();
+  if (c.stay_awake) h.app.setStayAwakeActive(true);
+  h.log.clear();
+  h.docs.unsaved = c.unsaved;
+  if (c.save_fails) h.docs.save_result = fail("disk full");
+  h.dialogs.script(c.answers);
+
+  EXPECT_EQ(h.app.onBeforeClose(), !c.closes);
+  const auto shown = h.dialogs.shown();
+  EXPECT_EQ(static_cast<int>(shown.size()), c.dialogs);
+  EXPECT_EQ(h.docs.saves, c.saves);
+  if (std::string(c.log_line).empty()) {
+    EXPECT_TRUE(h.log.empty()) << h.log.front();
+  } else {
+    EXPECT_EQ(h.log, std::vector<std::string>{c.log_line});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Quit, ::testing::ValuesIn(kQuitCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(QuitDialogs, ShowTheExactTexts) {
+  Harness h;
+  h.docs.unsaved = true;
+  h.docs.save_result = fail("kein Platz");
+  h.dialogs.script({{"Ja"}});
+  h.app.onBeforeClose();
+  h.dialogs.script({{"Nein"}, {"Nein"}});
+  h.app.onBeforeClose();
+  h.app.setStayAwakeActive(true);
+  h.app.onBeforeClose();
+  const auto shown = h.dialogs.shown();
+  ASSERT_EQ(shown.size(), 5u);
+  using platform::DialogKind;
+  const struct {
+    DialogKind kind;
+    const char *title, *message, *def, *cancel;
+  } want[] = {
+      {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
+       "Ja", "Nein"},
+      {DialogKind::Error, "Fehler beim Speichern", "Konnte nicht speichern: kein Platz\nApp bleibt offen.",
+       "", ""},
+      {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
+       "Ja", "Nein"},
+      {DialogKind::Question, "Ohne Speichern beenden?",
+       "Alle Änderungen gehen verloren.\nWirklich beenden?", "Nein", "Nein"},
+      {DialogKind::Warning, "Cannot Quit",
+       "Cannot quit while Stay Awake is active.\n\nPlease disable the Stay Awake button (☕) in "
+       "the timeline first.",
+       "", ""},
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].kind, want[i].kind);
+    EXPECT_EQ(shown[i].title, want[i].title);
+    EXPECT_EQ(shown[i].message, want[i].message);
+    EXPECT_EQ(shown[i].default_button, want[i].def);
+    EXPECT_EQ(shown[i].cancel_button, want[i].cancel);
+  }
+}
+
+TEST(StayAwake, OperationsSetAndReadTheFlagAndLogIt) {
+  Harness h;
+  EXPECT_EQ(h.bridge.callNow("GetStayAwakeActive", bridge::json::array()).result, false);
+  EXPECT_TRUE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({true})).ok);
+  EXPECT_EQ(h.bridge.callNow("GetStayAwakeActive", bridge::json::array()).result, true);
+  EXPECT_TRUE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({false})).ok);
+  EXPECT_FALSE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({"yes"})).ok);
+  EXPECT_EQ(h.log, (std::vector<std::string>{"SYSTEM Stay Awake activated - quit blocked",
+                                             "SYSTEM Stay Awake deactivated - quit allowed"}));
+  EXPECT_NE(h.out.str().find("🔒 Stay Awake: ACTIVATED - Quit is now blocked"), std::string::npos);
+}
+
+TEST(StayAwake, GuardsShowTheirWarningOnlyWhileActive) {
+  Harness h;
+  EXPECT_FALSE(h.app.blockedByStayAwake(StayAwakeGuard::LoadPlan));
+  EXPECT_TRUE(h.dialogs.shown().empty());
+  h.app.setStayAwakeActive(true);
+  EXPECT_TRUE(h.app.blockedByStayAwake(StayAwakeGuard::LoadPlan));
+  ASSERT_EQ(h.dialogs.shown().size(), 1u);
+  EXPECT_EQ(h.dialogs.shown()[0].kind, platform::DialogKind::Warning);
+  EXPECT_EQ(h.dialogs.shown()[0].title, "Cannot Load Plan");
+  EXPECT_STREQ(stayAwakeRefusal(StayAwakeGuard::LoadPlan).error,
+               "cannot load plan while stay awake is active");
+  EXPECT_STREQ(stayAwakeRefusal(StayAwakeGuard::OpenFile).error,
+               "cannot open file while stay awake is active");
+  EXPECT_STREQ(stayAwakeRefusal(StayAwakeGuard::CreatePlan).error,
+               "cannot create plan while stay awake is active");
+  EXPECT_STREQ(stayAwakeRefusal(StayAwakeGuard::ClosePlan).error, "");
+}
+
+TEST(Startup, CreatesFoldersAndOpensTheStartupFileAfterDomReady) {
+  Harness h;
+  h.app.setStartupFile("/plans/show.cuvelo");
+  h.app.onStartup();
+  EXPECT_TRUE(std::filesystem::is_directory(h.folders.documents() / "Cuvelo" / "config"));
+  EXPECT_TRUE(std::filesystem::is_directory(h.folders.documents() / "Cuvelo" / "mock"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(h.docs.waitForOpened(0).empty()) << "opened before the page was ready";
+  h.bridge.events().deliverFromUi("dom-ready");
+  EXPECT_EQ(h.docs.waitForOpened(1), std::vector<std::string>{"/plans/show.cuvelo"});
+  // A second dom-ready (page reload) opens nothing again.
+  h.bridge.events().deliverFromUi("dom-ready");
+  h.bridge.events().drain();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(h.docs.waitForOpened(1).size(), 1u);
+}
+
+TEST(SecondStart, BringsTheWindowForwardAndOpensOnlyPlanFiles) {
+  Harness h;
+  h.app.onSecondStart({{"x.cuvelo"}, "/work"});
+  EXPECT_EQ(h.shell.restores(), 0) << "reacted before start-up";
+
+  h.app.onStartup();
+  h.app.onDomReady();
+  h.app.onDomReady();  // a page reload must not add a second listener
+  std::vector<std::string> to_ui;
+  h.bridge.events().addUiSink([&](const std::string& name, const bridge::EventBus::Value& v) {
+    if (name == "open-file") to_ui.push_back(v->get<std::string>());
+  });
+
+  h.app.onSecondStart({{"a.yaml"}, "/work"});
+  EXPECT_EQ(h.shell.restores(), 1);
+  h.app.onSecondStart({{"--flag", "notes.txt", "shows/b.CUVELO", "c.cuvelo"}, "/work"});
+  h.app.onSecondStart({{"/abs/d.cuvelo"}, "/work"});
+  EXPECT_EQ(h.shell.restores(), 3);
+  EXPECT_EQ(to_ui, (std::vector<std::string>{"/work/shows/b.CUVELO", "/abs/d.cuvelo"}));
+  EXPECT_EQ(h.docs.waitForOpened(2),
+            (std::vector<std::string>{"/work/shows/b.CUVELO", "/abs/d.cuvelo"}));
+}
+
+TEST(OpenFileEvent, IgnoresPayloadsThatAreNotText) {
+  Harness h;
+  h.app.onStartup();
+  h.app.onDomReady();
+  h.bridge.events().deliverFromUi("open-file", bridge::json(42));
+  h.bridge.events().deliverFromUi("open-file");
+  h.bridge.events().deliverFromUi("open-file", bridge::json("/p/x.cuvelo"));
+  EXPECT_EQ(h.docs.waitForOpened(1), std::vector<std::string>{"/p/x.cuvelo"});
+  EXPECT_NE(h.out.str().find("Received open-file event: /p/x.cuvelo"), std::string::npos);
+}
+
+TEST(Operations, NotYetBuiltOnesAnswerAClearError) {
+  Harness h;
+  for (const auto& name : operationNames()) EXPECT_TRUE(h.bridge.has(name)) << name;
+  const auto r = h.bridge.callNow("OpenFileFromOS", bridge::json::array({"/x.cuvelo"}));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "OpenFileFromOS is not available in this version");
+}
+
+TEST(Shutdown, LogsOnce) {
+  Harness h;
+  h.app.onStartup();
+  h.app.onShutdown();
+  h.app.onShutdown();
+  EXPECT_EQ(h.log, std::vector<std::string>{"SYSTEM Cuvelo shutting down"});
+}
+
+}  // namespace
+}  // namespace cuvelo::app
