@@ -77,9 +77,13 @@ const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard) {
   return kQuit;
 }
 
-App::App(AppDeps deps) : deps_(deps), documents_(&kNoDocuments) { registerOperations(); }
+App::App(AppDeps deps) : deps_(deps), documents_(&kNoDocuments) {
+  registerOperations();
+}
 
-App::~App() { tasks_.stop(); }
+App::~App() {
+  tasks_.stop();
+}
 
 void App::setDocuments(DocumentSession* documents) {
   documents_ = documents != nullptr ? documents : &kNoDocuments;
@@ -197,8 +201,7 @@ void App::setStayAwakeActive(bool active) {
 bool App::blockedByStayAwake(StayAwakeGuard guard) {
   if (!stay_awake_) return false;
   const auto& refusal = stayAwakeRefusal(guard);
-  deps_.dialogs.message(
-      {platform::DialogKind::Warning, refusal.title, refusal.message, "", ""});
+  deps_.dialogs.message({platform::DialogKind::Warning, refusal.title, refusal.message, "", ""});
   return true;
 }
 
@@ -215,27 +218,26 @@ bool App::onBeforeClose() {
 // The two-step question; answers true when the window may close.
 bool App::quitWithUnsavedChanges() {
   using platform::DialogKind;
-  const auto first = deps_.dialogs.message({DialogKind::Question, "Ungespeicherte Änderungen",
-                                            "Möchten Sie vor dem Beenden speichern?", "Ja",
-                                            "Nein"});
+  const auto first =
+      deps_.dialogs.message({DialogKind::Question, "Ungespeicherte Änderungen",
+                             "Möchten Sie vor dem Beenden speichern?", "Ja", "Nein"});
   say("🎯 OnBeforeClose Step 1: " + describe(first));
   if (!first || trimLower(*first).empty()) return false;
   const std::string answer = trimLower(*first);
   if (answer == "ja" || answer == "yes") {
     if (auto saved = documents_->quickSave(); !saved) {
-      deps_.dialogs.message({DialogKind::Error, "Fehler beim Speichern",
-                             "Konnte nicht speichern: " + saved.error().message() +
-                                 "\nApp bleibt offen.",
-                             "", ""});
+      deps_.dialogs.message(
+          {DialogKind::Error, "Fehler beim Speichern",
+           "Konnte nicht speichern: " + saved.error().message() + "\nApp bleibt offen.", "", ""});
       return false;
     }
     log("INFO", "Plan saved before quit");
     return true;
   }
 
-  const auto second = deps_.dialogs.message({DialogKind::Question, "Ohne Speichern beenden?",
-                                             "Alle Änderungen gehen verloren.\nWirklich beenden?",
-                                             "Nein", "Nein"});
+  const auto second =
+      deps_.dialogs.message({DialogKind::Question, "Ohne Speichern beenden?",
+                             "Alle Änderungen gehen verloren.\nWirklich beenden?", "Nein", "Nein"});
   say("🎯 OnBeforeClose Step 2: " + describe(second));
   if (!second) return false;
   const std::string confirm = trimLower(*second);

@@ -17,9 +17,8 @@ void printStartLines(const std::vector<std::string>& argv, std::ostream& out) {
   out.flush();
 }
 
-std::optional<std::string> findStartupFile(
-    const std::vector<std::string>& argv, std::ostream& out,
-    const std::function<bool(const std::string&)>& exists) {
+std::optional<std::string> findStartupFile(const std::vector<std::string>& argv, std::ostream& out,
+                                           const std::function<bool(const std::string&)>& exists) {
   for (size_t i = 1; i < argv.size(); ++i) {
     const std::string lower = toLowerAscii(argv[i]);
     if (!lower.ends_with(".cuvelo") && !lower.ends_with(".yaml")) continue;

@@ -14,9 +14,8 @@ void printStartLines(const std::vector<std::string>& argv, std::ostream& out);
 
 // The first argument after the program path that names an existing plan file (".cuvelo" or
 // ".yaml", compared lower-cased). Missing files are reported and skipped.
-std::optional<std::string> findStartupFile(
-    const std::vector<std::string>& argv, std::ostream& out,
-    const std::function<bool(const std::string&)>& exists);
+std::optional<std::string> findStartupFile(const std::vector<std::string>& argv, std::ostream& out,
+                                           const std::function<bool(const std::string&)>& exists);
 
 std::string toLowerAscii(std::string text);
 

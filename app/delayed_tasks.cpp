@@ -5,7 +5,9 @@
 
 namespace cuvelo::app {
 
-DelayedTasks::~DelayedTasks() { stop(); }
+DelayedTasks::~DelayedTasks() {
+  stop();
+}
 
 void DelayedTasks::after(std::chrono::milliseconds delay, std::function<void()> task) {
   std::lock_guard lock(mutex_);
@@ -47,8 +49,10 @@ void DelayedTasks::stop() {
   }
   cv_.notify_all();
   for (auto& t : tasks) {
-    if (t.thread.joinable() && t.thread.get_id() != std::this_thread::get_id()) t.thread.join();
-    else if (t.thread.joinable()) t.thread.detach();
+    if (t.thread.joinable() && t.thread.get_id() != std::this_thread::get_id())
+      t.thread.join();
+    else if (t.thread.joinable())
+      t.thread.detach();
   }
 }
 

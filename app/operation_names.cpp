@@ -7,8 +7,8 @@ const std::vector<std::string>& operationNames() {
       // plan documents
       "CreateNewPlan", "LoadPlanFromPath", "LoadPlanForAppend", "QuickSave", "SavePlanToPath",
       "ClosePlan", "ShowOpenDialog", "ShowSaveDialog", "ShowAppendDialog", "GetRecentFiles",
-      "ListPlans", "MarkPlanAsModified", "DuplicatePlan", "LoadPlan", "SavePlan",
-      "OpenFileFromOS", "GetCurrentFilePath", "SetCurrentFilePath", "HasUnsavedChanges",
+      "ListPlans", "MarkPlanAsModified", "DuplicatePlan", "LoadPlan", "SavePlan", "OpenFileFromOS",
+      "GetCurrentFilePath", "SetCurrentFilePath", "HasUnsavedChanges",
       // cues and timeline
       "AddCue", "UpdateCue", "DeleteCue", "ReorderCues", "RecalculateTimeline",
       // logo
@@ -21,9 +21,9 @@ const std::vector<std::string>& operationNames() {
       // vMix link
       "SendVmixCommand", "SwitchToCamera", "ExecuteCue", "GetVmixInputs", "TestVmixConnection",
       "GetVmixStatus", "GetPreviewImage", "GetVmixMode", "SetMockMode", "SelectMockFile",
-      "SaveVmixStateAsMockEnhanced", "SaveVmixStateAsMock", "LoadMockFileEnhanced",
-      "GetMockInputs", "StartVmixActs", "StopVmixActs", "RefreshVmixActs", "SendHTTPRequest",
-      "SendLetVizCommand", "TestLetVizConnection", "GetLetVizCommands",
+      "SaveVmixStateAsMockEnhanced", "SaveVmixStateAsMock", "LoadMockFileEnhanced", "GetMockInputs",
+      "StartVmixActs", "StopVmixActs", "RefreshVmixActs", "SendHTTPRequest", "SendLetVizCommand",
+      "TestLetVizConnection", "GetLetVizCommands",
       // thumbnails
       "EmbeddedThumbServerActive", "EmbeddedThumbStatus", "GetLocalIPv4",
       "ListItemsFromThumbServer", "FetchListItemThumb", "FetchSnapshotFromProxy",
@@ -33,14 +33,13 @@ const std::vector<std::string>& operationNames() {
       "StartWebController", "StopWebController", "GetWebControllerStatus", "GetWebControllerQR",
       "SetWebControllerSurface", "MixerMeters",
       // devices
-      "MidiStatus", "MidiSaveMaps", "MidiLearn", "MidiCancelLearn", "MidiSetSpeed",
-      "MidiSetPTZCam", "MidiSetMonitor", "MidiExport", "MidiImport", "ControllerInput",
-      "GetPTZList", "PTZSend", "SavePTZCameras", "SavePTZFavs", "SavePTZVmixMarks",
-      "GetPTZCameras",
+      "MidiStatus", "MidiSaveMaps", "MidiLearn", "MidiCancelLearn", "MidiSetSpeed", "MidiSetPTZCam",
+      "MidiSetMonitor", "MidiExport", "MidiImport", "ControllerInput", "GetPTZList", "PTZSend",
+      "SavePTZCameras", "SavePTZFavs", "SavePTZVmixMarks", "GetPTZCameras",
       // exports
-      "ShowCSVExportDialog", "SaveCSVToPath", "ExportPlanCSV", "ShowExportDialog",
-      "ExportPlanPDF", "ShowPDFExportDialog", "ShowHTMLExportDialog", "SaveHTMLToPath",
-      "ExportPlanHTML", "ShowCompanionExportDialog", "SaveCompanionConfigToPath"};
+      "ShowCSVExportDialog", "SaveCSVToPath", "ExportPlanCSV", "ShowExportDialog", "ExportPlanPDF",
+      "ShowPDFExportDialog", "ShowHTMLExportDialog", "SaveHTMLToPath", "ExportPlanHTML",
+      "ShowCompanionExportDialog", "SaveCompanionConfigToPath"};
   return kNames;
 }
 

@@ -7,12 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <filesystem>
-#include <set>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>

@@ -26,10 +26,9 @@ class SingleInstance {
   // Either the lock (this process is the running instance; `handler` is called on a background
   // thread for every later start) or nullptr after the start was handed to the running instance.
   // `runtime_dir` empty means the platform's per-user runtime folder.
-  static Result<std::unique_ptr<SingleInstance>> acquireOrHandOver(const std::string& id,
-                                                                   const SecondStart& self,
-                                                                   Handler handler,
-                                                                   const std::string& runtime_dir = {});
+  static Result<std::unique_ptr<SingleInstance>> acquireOrHandOver(
+      const std::string& id, const SecondStart& self, Handler handler,
+      const std::string& runtime_dir = {});
 };
 
 }  // namespace cuvelo::platform

@@ -13,7 +13,9 @@ json Reply::toJson() const {
 
 Bridge::Bridge(size_t workers, size_t max_queued) : pool_(workers, max_queued) {}
 
-Bridge::~Bridge() { stop(); }
+Bridge::~Bridge() {
+  stop();
+}
 
 void Bridge::addHandler(const std::string& name, Handler handler) {
   std::unique_lock lock(handlers_mutex_);

@@ -41,7 +41,9 @@ struct FieldProbe {
 }  // namespace detail
 
 template <class T>
-concept Record = std::is_class_v<T> && requires(T& t, detail::FieldProbe& v) { visitFields(v, t); };
+concept Record = std::is_class_v<T> && requires(T& t, detail::FieldProbe& v) {
+  visitFields(v, t);
+};
 
 template <class T>
 struct IsVector : std::false_type {};

@@ -8,7 +8,9 @@ namespace cuvelo::bridge {
 
 EventBus::EventBus() : thread_([this] { dispatch(); }) {}
 
-EventBus::~EventBus() { stop(); }
+EventBus::~EventBus() {
+  stop();
+}
 
 EventBus::Id EventBus::on(const std::string& name, Listener listener) {
   std::lock_guard lock(listeners_mutex_);

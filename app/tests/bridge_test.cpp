@@ -65,12 +65,15 @@ struct DecodeCase {
   const char* args;
   const char* error;  // substring of the failure; empty: the call succeeds
 };
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const DecodeCase kDecodeCases[] = {
     {"pos_as_text", R"([{"id":"c1","pos":"3"}, 1])",
      "invalid arguments to 'Echo': argument 1 at pos: expected an integer, got string"},
-    {"fraction_for_integer", R"([{"pos":2.5}, 1])", "argument 1 at pos: expected an integer, got number"},
+    {"fraction_for_integer", R"([{"pos":2.5}, 1])",
+     "argument 1 at pos: expected an integer, got number"},
     {"nested_wrong_kind", R"([{"tags":[{"label":"a"},{"weight":"x"}]}, 1])",
      "argument 1 at tags[1].weight: expected an integer, got string"},
     {"second_argument", R"([{}, "1"])", "argument 2: expected an integer, got string"},
@@ -103,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(All, Decoding, ::testing::ValuesIn(kDecodeCases),
 TEST(Bridge, DropsUnknownKeysAndKeepsAbsentApartFromFalse) {
   Fixture f;
   const Reply r = f.bridge.callNow(
-      "Echo", json::parse(R"([{"id":"c1","pos":2,"color":"red","tags":[{"label":"x","u":1}]}, 0])"));
+      "Echo",
+      json::parse(R"([{"id":"c1","pos":2,"color":"red","tags":[{"label":"x","u":1}]}, 0])"));
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_FALSE(r.result.contains("color"));
   EXPECT_FALSE(r.result["tags"][0].contains("u"));

@@ -15,7 +15,9 @@ struct ScanCase {
   std::optional<std::string> found;
   std::vector<std::string> lines;  // printed after the scan
 };
-void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScanCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ScanCase kScanCases[] = {
     {"skips_other_and_missing",
@@ -23,12 +25,22 @@ const ScanCase kScanCases[] = {
      {"notes.txt", "show.cuvelo", "later.cuvelo"},
      "show.cuvelo",
      {"⚠️ File not found: missing.cuvelo", "📂 Found file to open: show.cuvelo"}},
-    {"upper_case_extension", {"cuvelo", "show.CUVELO"}, {"show.CUVELO"}, "show.CUVELO",
+    {"upper_case_extension",
+     {"cuvelo", "show.CUVELO"},
+     {"show.CUVELO"},
+     "show.CUVELO",
      {"📂 Found file to open: show.CUVELO"}},
-    {"yaml_counts", {"cuvelo", "plan.Yaml"}, {"plan.Yaml"}, "plan.Yaml",
+    {"yaml_counts",
+     {"cuvelo", "plan.Yaml"},
+     {"plan.Yaml"},
+     "plan.Yaml",
      {"📂 Found file to open: plan.Yaml"}},
     {"program_path_is_not_scanned", {"/opt/x.cuvelo"}, {"/opt/x.cuvelo"}, std::nullopt, {}},
-    {"nothing_found", {"cuvelo", "gone.yaml"}, {}, std::nullopt, {"⚠️ File not found: gone.yaml"}},
+    {"nothing_found",
+     {"cuvelo", "gone.yaml"},
+     {},
+     std::nullopt,
+     {"⚠️ File not found: gone.yaml"}},
 };
 
 class CommandLineScan : public ::testing::TestWithParam<ScanCase> {};

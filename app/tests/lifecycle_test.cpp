@@ -61,9 +61,8 @@ struct Harness {
 
   Harness() {
     app.setDocuments(&docs);
-    app.setSessionLog([this](const std::string& c, const std::string& m) {
-      log.push_back(c + " " + m);
-    });
+    app.setSessionLog(
+        [this](const std::string& c, const std::string& m) { log.push_back(c + " " + m); });
   }
 };
 
@@ -78,7 +77,9 @@ struct QuitCase {
   int saves;
   const char* log_line;  // "" when none
 };
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const QuitCase kQuitCases[] = {
     {"no_changes_closes_at_once", false, false, {}, false, true, 0, 0, ""},
@@ -87,16 +88,51 @@ const QuitCase kQuitCases[] = {
     {"step1_escape_stays", false, true, {{""}}, false, false, 1, 0, ""},
     {"step1_blank_stays", false, true, {{"  "}}, false, false, 1, 0, ""},
     {"step1_dialog_error_stays", false, true, {{"", true}}, false, false, 1, 0, ""},
-    {"step1_ja_saves_and_closes", false, true, {{"Ja"}}, false, true, 1, 1,
+    {"step1_ja_saves_and_closes",
+     false,
+     true,
+     {{"Ja"}},
+     false,
+     true,
+     1,
+     1,
      "INFO Plan saved before quit"},
-    {"step1_yes_saves_and_closes", false, true, {{" YES "}}, false, true, 1, 1,
+    {"step1_yes_saves_and_closes",
+     false,
+     true,
+     {{" YES "}},
+     false,
+     true,
+     1,
+     1,
      "INFO Plan saved before quit"},
     {"step1_save_fails_stays", false, true, {{"Ja"}}, true, false, 2, 1, ""},
-    {"step2_ja_quits_without_saving", false, true, {{"Nein"}, {"Ja"}}, false, true, 2, 0,
+    {"step2_ja_quits_without_saving",
+     false,
+     true,
+     {{"Nein"}, {"Ja"}},
+     false,
+     true,
+     2,
+     0,
      "INFO App quit without saving"},
-    {"step2_yes", false, true, {{"No"}, {"yes"}}, false, true, 2, 0,
+    {"step2_yes",
+     false,
+     true,
+     {{"No"}, {"yes"}},
+     false,
+     true,
+     2,
+     0,
      "INFO App quit without saving"},
-    {"step2_ok", false, true, {{"Cancel"}, {"OK"}}, false, true, 2, 0,
+    {"step2_ok",
+     false,
+     true,
+     {{"Cancel"}, {"OK"}},
+     false,
+     true,
+     2,
+     0,
      "INFO App quit without saving"},
     {"step2_nein_stays", false, true, {{"Nein"}, {"Nein"}}, false, false, 2, 0, ""},
     {"step2_no_stays", false, true, {{"Nein"}, {"no"}}, false, false, 2, 0, ""},
@@ -150,8 +186,8 @@ TEST(QuitDialogs, ShowTheExactTexts) {
   } want[] = {
       {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
        "Ja", "Nein"},
-      {DialogKind::Error, "Fehler beim Speichern", "Konnte nicht speichern: kein Platz\nApp bleibt offen.",
-       "", ""},
+      {DialogKind::Error, "Fehler beim Speichern",
+       "Konnte nicht speichern: kein Platz\nApp bleibt offen.", "", ""},
       {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
        "Ja", "Nein"},
       {DialogKind::Question, "Ohne Speichern beenden?",

@@ -3,10 +3,10 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <httplib.h>
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <httplib.h>
 #include <iostream>
 
 #include "hosts/assets.h"
@@ -51,9 +51,21 @@ std::string frame(const std::string& name, const bridge::EventBus::Value& value)
   return "event: " + name + "\ndata: " + (value ? value->dump() : std::string()) + "\n\n";
 }
 
+// The JSON object of a request with a text field `key`; otherwise answers 400 with `usage`.
+std::optional<json> requestObject(const httplib::Request& req, httplib::Response& res,
+                                  const char* key, const char* usage) {
+  json body = json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object() || !body.contains(key) || !body[key].is_string()) {
+    plain(res, 400, std::string("bad request: expected ") + usage);
+    return std::nullopt;
+  }
+  return body;
+}
+
 json filtersJson(const std::vector<platform::FileFilter>& filters) {
   json out = json::array();
-  for (const auto& f : filters) out.push_back({{"displayName", f.display_name}, {"pattern", f.pattern}});
+  for (const auto& f : filters)
+    out.push_back({{"displayName", f.display_name}, {"pattern", f.pattern}});
   return out;
 }
 
@@ -129,7 +141,9 @@ Result<int> BrowserHost::bind(int port) {
   return bound;
 }
 
-void BrowserHost::run() { server_->listen_after_bind(); }
+void BrowserHost::run() {
+  server_->listen_after_bind();
+}
 
 void BrowserHost::stop() {
   std::vector<std::shared_ptr<EventClient>> clients;
@@ -198,42 +212,30 @@ void BrowserHost::routes() {
   });
 
   s.Post("/bridge/call", [this](const httplib::Request& req, httplib::Response& res) {
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("name") ||
-        !body["name"].is_string()) {
-      plain(res, 400, "bad request: expected {\"name\": \"<operation>\", \"args\": [...]}");
-      return;
-    }
+    auto body = requestObject(req, res, "name", R"({"name": "<operation>", "args": [...]})");
+    if (!body) return;
     auto promise = std::make_shared<std::promise<bridge::Reply>>();
     auto reply = promise->get_future();
-    bridge_.call(body["name"].get<std::string>(), body.value("args", json()),
+    bridge_.call((*body)["name"].get<std::string>(), body->value("args", json()),
                  [promise](bridge::Reply r) { promise->set_value(std::move(r)); });
     replyJson(res, reply.get().toJson());
   });
 
   s.Post("/bridge/emit", [this](const httplib::Request& req, httplib::Response& res) {
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("name") ||
-        !body["name"].is_string()) {
-      plain(res, 400, "bad request: expected {\"name\": \"<event>\", \"value\": ...}");
-      return;
-    }
+    auto body = requestObject(req, res, "name", R"({"name": "<event>", "value": ...})");
+    if (!body) return;
     bridge::EventBus::Value value;
-    if (body.contains("value")) value = body["value"];
-    bridge_.events().deliverFromUi(body["name"].get<std::string>(), std::move(value));
+    if (body->contains("value")) value = (*body)["value"];
+    bridge_.events().deliverFromUi((*body)["name"].get<std::string>(), std::move(value));
     replyJson(res, {{"ok", true}});
   });
 
   s.Post("/bridge/dialog", [this](const httplib::Request& req, httplib::Response& res) {
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("id") ||
-        !body["id"].is_string()) {
-      plain(res, 400, "bad request: expected {\"id\": \"...\", \"answer\": \"...\"}");
-      return;
-    }
+    auto body = requestObject(req, res, "id", R"({"id": "...", "answer": "..."})");
+    if (!body) return;
     std::string answer;
-    if (body.contains("answer") && body["answer"].is_string()) answer = body["answer"];
-    const std::string id = body["id"];
+    if (body->contains("answer") && (*body)["answer"].is_string()) answer = (*body)["answer"];
+    const std::string id = (*body)["id"];
     {
       std::lock_guard lock(dialogs_mutex_);
       if (!dialogs_.contains(id)) {
@@ -318,7 +320,8 @@ void BrowserHost::routes() {
       }
     }
     // Forward the path and query exactly as the page encoded them.
-    const std::string prefix = "/vmix/" + std::string(req.matches[1]) + ":" + std::string(req.matches[2]);
+    const std::string prefix =
+        "/vmix/" + std::string(req.matches[1]) + ":" + std::string(req.matches[2]);
     const std::string path = req.target.substr(prefix.size());
     httplib::Client cli(host, port);
     cli.set_url_encode(false);
@@ -346,8 +349,8 @@ void BrowserHost::routes() {
       plain(res, 404, "not found");
       return;
     }
-    res.set_header("Cache-Control", req.path.starts_with("/assets/") ? "max-age=31536000, immutable"
-                                                                     : "no-store");
+    res.set_header("Cache-Control",
+                   req.path.starts_with("/assets/") ? "max-age=31536000, immutable" : "no-store");
     res.set_content(std::string(asset->data), std::string(asset->mime));
   });
 }
@@ -389,8 +392,8 @@ void BrowserHost::answerDialog(const std::string& id, const std::string& answer)
 }
 
 Result<std::string> BrowserHost::message(const platform::MessageDialogOptions& o) {
-  json event = {{"kind", platform::dialogKindName(o.kind)}, {"title", o.title},
-                {"message", o.message}};
+  json event = {
+      {"kind", platform::dialogKindName(o.kind)}, {"title", o.title}, {"message", o.message}};
   if (o.kind == platform::DialogKind::Question) {
     event["buttons"] = platform::questionButtons(o);
     event["defaultButton"] = o.default_button;

@@ -82,8 +82,8 @@ struct DesktopHost::Impl {
     if (type == "call" && msg.contains("id")) {
       const json id = msg["id"];
       bridge.call(name, msg.value("args", json()), [this, id](bridge::Reply reply) {
-        evalScript("window.__cuvelo_host&&window.__cuvelo_host.resolve(" +
-                   id.dump(-1, ' ', true) + "," + reply.toJson().dump(-1, ' ', true) + ")");
+        evalScript("window.__cuvelo_host&&window.__cuvelo_host.resolve(" + id.dump(-1, ' ', true) +
+                   "," + reply.toJson().dump(-1, ' ', true) + ")");
       });
     } else if (type == "emit" && !name.empty()) {
       bridge::EventBus::Value value;
@@ -183,9 +183,9 @@ std::vector<std::string> splitPatterns(const std::string& pattern) {
 Result<std::string> runFileDialog(GtkWindow* parent, GtkFileChooserAction action,
                                   const platform::FileDialogOptions& o) {
   const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(o.title.c_str(), parent, action, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(o.title.c_str(), parent, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                  save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   if (!o.default_directory.empty()) {
     gtk_file_chooser_set_current_folder(chooser, o.default_directory.c_str());
@@ -222,7 +222,9 @@ DesktopHost::~DesktopHost() {
   delete impl_;
 }
 
-bool DesktopHost::displayAvailable() { return gtk_init_check(nullptr, nullptr) == TRUE; }
+bool DesktopHost::displayAvailable() {
+  return gtk_init_check(nullptr, nullptr) == TRUE;
+}
 
 void DesktopHost::setCorsAllowlist(std::vector<std::string> patterns) {
   post([this, patterns = std::move(patterns)] {
@@ -269,8 +271,8 @@ int DesktopHost::run(const DesktopHooks& hooks) {
   gtk_window_set_default_size(GTK_WINDOW(impl.window), 1600, 1000);
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, "window { background-color: rgb(15,15,15); }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(impl.window),
-                                 GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(impl.window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   g_signal_connect(impl.window, "delete-event", G_CALLBACK(onDelete), &impl);
@@ -279,8 +281,8 @@ int DesktopHost::run(const DesktopHooks& hooks) {
 
   impl.sink_id = impl.bridge.events().addUiSink(
       [&impl](const std::string& name, const bridge::EventBus::Value& value) {
-        std::string script = "window.__cuvelo_host&&window.__cuvelo_host.event(" +
-                             json(name).dump(-1, ' ', true);
+        std::string script =
+            "window.__cuvelo_host&&window.__cuvelo_host.event(" + json(name).dump(-1, ' ', true);
         if (value) script += "," + value->dump(-1, ' ', true);
         impl.evalScript(script + ")");
       });

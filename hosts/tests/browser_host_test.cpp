@@ -110,8 +110,8 @@ TEST(BrowserHost, RefusesAForeignOrigin) {
   EXPECT_EQ(foreign->status, 403);
   const std::string own = "http://127.0.0.1:" + std::to_string(r.host.port());
   r.bridge.add("Ping", [] { return std::string("pong"); });
-  auto same = c.Post("/bridge/call", {{"Origin", own}}, R"({"name":"Ping","args":[]})",
-                     "application/json");
+  auto same =
+      c.Post("/bridge/call", {{"Origin", own}}, R"({"name":"Ping","args":[]})", "application/json");
   ASSERT_TRUE(same);
   EXPECT_EQ(same->status, 200);
 }

@@ -71,7 +71,9 @@ std::filesystem::path LinuxFolders::localAppData() const {
   return xdgOr("XDG_DATA_HOME", home(), ".local/share");
 }
 
-std::filesystem::path LinuxFolders::cache() const { return xdgOr("XDG_CACHE_HOME", home(), ".cache"); }
+std::filesystem::path LinuxFolders::cache() const {
+  return xdgOr("XDG_CACHE_HOME", home(), ".cache");
+}
 
 std::filesystem::path LinuxFolders::temp() const {
   if (auto p = envPath("TMPDIR"); !p.empty()) return p;

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxMessageBytes = 64 * 1024;
 constexpr int kReadTimeoutMs = 2000;
 
-std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errnoText(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 class Fd {
  public:

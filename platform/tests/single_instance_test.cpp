@@ -38,8 +38,8 @@ struct Received {
 TEST(SingleInstance, ASecondStartHandsOverItsArgumentsAndWorkingDirectory) {
   cuvelo::testing::TempDir dir;
   Received received;
-  auto first = SingleInstance::acquireOrHandOver("io.test.app", {{}, "/"}, received.handler(),
-                                                 dir.path());
+  auto first =
+      SingleInstance::acquireOrHandOver("io.test.app", {{}, "/"}, received.handler(), dir.path());
   ASSERT_TRUE(first.has_value()) << first.error().message();
   ASSERT_NE(*first, nullptr);
 
@@ -78,8 +78,8 @@ TEST(SingleInstance, IgnoresGarbageOnTheSocket) {
   ::close(fd);
 
   // A proper hand-over afterwards still works.
-  auto second = SingleInstance::acquireOrHandOver("io.test.app", {{"a.cuvelo"}, "/w"}, {},
-                                                  dir.path());
+  auto second =
+      SingleInstance::acquireOrHandOver("io.test.app", {{"a.cuvelo"}, "/w"}, {}, dir.path());
   ASSERT_TRUE(second.has_value()) << second.error().message();
   const auto starts = received.wait(1);
   ASSERT_EQ(starts.size(), 1u);
