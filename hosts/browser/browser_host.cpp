@@ -103,6 +103,8 @@ BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token)
   // Event streams hold a thread each; leave room for several tabs and concurrent calls.
   server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
   server_->set_payload_max_length(64 * 1024 * 1024);
+  // Idle page connections hold a server thread each; stopping waits for them, so keep it short.
+  server_->set_keep_alive_timeout(1);
   routes();
   sink_id_ = bridge_.events().addUiSink(
       [this](const std::string& name, const bridge::EventBus::Value& value) {

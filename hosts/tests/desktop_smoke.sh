@@ -25,9 +25,8 @@ xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
     sleep 0.2
   done
   xwininfo -root -tree | grep -F "\"Stagora\"" | grep -q "1600x1000"
-  if command -v import >/dev/null && import -version 2>/dev/null | grep -q ImageMagick; then
-    import -window root "$SHOT" || true
-  fi
+  sleep 1  # let the page paint before the screenshot
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$SHOT"
   kill -TERM $pid
   wait $pid
   trap - EXIT

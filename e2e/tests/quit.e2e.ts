@@ -1,0 +1,48 @@
+import { expect, test } from '../fixtures';
+
+test('quitting while Stay Awake is on is refused through a host dialog', async ({
+  page,
+  backend,
+}, testInfo) => {
+  await page.goto(backend.url);
+  const state = page.getByTestId('stay-awake-state');
+  await expect(state).toHaveText('off');
+  await page.getByTestId('stay-awake-toggle').click();
+  await expect(state).toHaveText('on');
+
+  await page.getByTestId('quit-button').click();
+  const dialog = page.getByTestId('host-dialog');
+  await expect(dialog).toBeVisible();
+  await expect(dialog).toHaveAttribute('data-kind', 'warning');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Cannot Quit');
+  const message = dialog.getByTestId('host-dialog-message');
+  await expect(message).toContainText('Cannot quit while Stay Awake is active.');
+  await expect(message).toContainText(
+    'Please disable the Stay Awake button (☕) in the timeline first.',
+  );
+  await page.screenshot({ path: testInfo.outputPath('cannot-quit-dialog.png') });
+
+  const answer = page.waitForRequest((req) => new URL(req.url()).pathname === '/bridge/dialog');
+  await dialog.getByRole('button', { name: 'OK' }).click();
+  expect((await answer).postDataJSON()).toMatchObject({ answer: 'OK' });
+
+  await expect(dialog).toBeHidden();
+  await expect(page.getByTestId('quit-status')).toContainText('Quit refused');
+  await expect(page.getByTestId('closed-screen')).toHaveCount(0);
+
+  // Still running and still answering.
+  await page.getByTestId('stay-awake-toggle').click();
+  await expect(state).toHaveText('off');
+});
+
+test('quitting with Stay Awake off closes the app', async ({ page, backend }) => {
+  await page.goto(backend.url);
+  await expect(page.getByTestId('stay-awake-state')).toHaveText('off');
+  await page.getByTestId('quit-button').click();
+  await expect(page.getByTestId('closed-screen')).toHaveText('Cuvelo has been closed.');
+  const code = await Promise.race([
+    backend.exited,
+    new Promise<'running'>((r) => setTimeout(() => r('running'), 10_000)),
+  ]);
+  expect(code).not.toBe('running');
+});
