@@ -6,6 +6,10 @@
 //
 // A record opts in by describing its fields once:
 //   template <class V> void visitFields(V& v, Cue& c) { v("id", c.id); v("pos", c.pos); }
+// A type whose JSON form needs more (keys left out when empty, absent kept apart from zero)
+// provides both halves itself, found by argument-dependent lookup:
+//   void decodeJson(const json& j, Cue& out, const std::string& path);  // throws DecodeError
+//   json encodeJson(const Cue& value);
 
 #include <concepts>
 #include <cstdint>
@@ -43,6 +47,12 @@ struct FieldProbe {
 template <class T>
 concept Record = std::is_class_v<T> && requires(T& t, detail::FieldProbe& v) {
   visitFields(v, t);
+};
+
+template <class T>
+concept CustomJson = requires(const json& j, T& t, const T& c, const std::string& path) {
+  decodeJson(j, t, path);
+  { encodeJson(c) } -> std::convertible_to<json>;
 };
 
 template <class T>
@@ -91,6 +101,8 @@ template <class T>
 void decodeValue(const json& j, T& out, const std::string& path) {
   if constexpr (std::is_same_v<T, json>) {
     out = j;
+  } else if constexpr (CustomJson<T>) {
+    decodeJson(j, out, path);
   } else if constexpr (IsOptional<T>::value) {
     if (j.is_null()) {
       out.reset();
@@ -172,6 +184,8 @@ template <class T>
 json encodeValue(const T& value) {
   if constexpr (std::is_same_v<T, json>) {
     return value;
+  } else if constexpr (CustomJson<T>) {
+    return encodeJson(value);
   } else if constexpr (IsOptional<T>::value) {
     return value ? encodeValue(*value) : json();
   } else if constexpr (IsVector<T>::value) {

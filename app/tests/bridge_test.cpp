@@ -42,6 +42,21 @@ void visitFields(V& v, Sample& s) {
   v("extra", s.extra);
 }
 
+// A type with its own JSON form: "duration" is left out when zero.
+struct Clip {
+  int duration = 0;
+};
+void decodeJson(const json& j, Clip& out, const std::string& path) {
+  out = Clip{};
+  if (!j.is_object()) throw DecodeError(path, "expected an object");
+  if (j.contains("duration")) decodeValue(j["duration"], out.duration, path + ".duration");
+}
+json encodeJson(const Clip& c) {
+  json out = json::object();
+  if (c.duration != 0) out["duration"] = c.duration;
+  return out;
+}
+
 // Registers an operation that records whether it ran and echoes its record back.
 struct Fixture {
   Bridge bridge{4, 64};
@@ -115,6 +130,17 @@ TEST(Bridge, DropsUnknownKeysAndKeepsAbsentApartFromFalse) {
   EXPECT_EQ(r.result["pos"], 2);
   EXPECT_TRUE(r.result["loop"].is_null());
   EXPECT_EQ(r.result["tags"][0]["label"], "x");
+}
+
+TEST(Bridge, UsesATypesOwnJsonForm) {
+  Bridge bridge(1, 4);
+  bridge.add("Clips", [](const std::vector<Clip>& clips) { return clips; });
+  const Reply r = bridge.callNow("Clips", json::parse(R"([[{"duration":0},{"duration":5}]])"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.result, json::parse(R"([{},{"duration":5}])"));
+  const Reply bad = bridge.callNow("Clips", json::parse(R"([[{"duration":"5"}]])"));
+  EXPECT_NE(bad.error.find("argument 1 at [0].duration: expected an integer"), std::string::npos)
+      << bad.error;
 }
 
 TEST(Bridge, ReplyShapes) {

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 packages=(
   cmake ninja-build g++ pkg-config make
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps netpbm chromium fonts-dejavu-core
 )
