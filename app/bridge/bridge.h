@@ -70,6 +70,15 @@ Reply toReply(R&& r) {
   }
 }
 
+// Trailing std::optional parameters may be left out by the caller; they arrive as nullopt.
+template <class Args, size_t... I>
+constexpr size_t requiredArgs(std::index_sequence<I...>) {
+  constexpr bool kOptional[] = {IsOptional<std::tuple_element_t<I, Args>>::value..., false};
+  size_t n = sizeof...(I);
+  while (n > 0 && kOptional[n - 1]) --n;
+  return n;
+}
+
 }  // namespace detail
 
 class Bridge {
@@ -85,7 +94,8 @@ class Bridge {
   Bridge& operator=(const Bridge&) = delete;
 
   // Registers `fn` under `name`, replacing an earlier registration. The parameter types of `fn`
-  // say how the positional arguments are decoded; its return type says what the call answers:
+  // say how the positional arguments are decoded (trailing std::optional ones may be left out);
+  // its return type says what the call answers:
   // void (nothing), T (a result), Result<> (an error or nothing), Result<T> (an error or T).
   template <class F>
   void add(const std::string& name, F fn) {
@@ -114,16 +124,20 @@ class Bridge {
   static Reply invoke(const F& fn, const std::string& name, const json& args,
                       std::index_sequence<I...>) {
     constexpr size_t kCount = sizeof...(I);
-    if (args.size() != kCount) {
+    constexpr size_t kRequired = detail::requiredArgs<Args>(std::index_sequence<I...>{});
+    if (args.size() < kRequired || args.size() > kCount) {
+      const std::string expected = kRequired == kCount
+                                       ? std::to_string(kCount)
+                                       : std::to_string(kRequired) + " to " + std::to_string(kCount);
       return Reply::failure("received " + std::to_string(args.size()) + " arguments to '" + name +
-                            "', expected " + std::to_string(kCount));
+                            "', expected " + expected);
     }
     // Decode every argument first: a value of the wrong kind anywhere means the operation
     // never runs.
     Args decoded;
     size_t index = 0;
     try {
-      ((index = I, decodeValue(args[I], std::get<I>(decoded), {})), ...);
+      ((index = I, I < args.size() ? decodeValue(args[I], std::get<I>(decoded), {}) : void()), ...);
     } catch (const DecodeError& e) {
       return Reply::failure(decodeFailure(name, e, index));
     }

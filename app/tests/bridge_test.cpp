@@ -143,6 +143,17 @@ TEST(Bridge, UsesATypesOwnJsonForm) {
       << bad.error;
 }
 
+TEST(Bridge, TrailingOptionalArgumentsMayBeLeftOut) {
+  Bridge bridge(1, 4);
+  bridge.add("Mark", [](int n, std::optional<Sample> plan) {
+    return std::to_string(n) + (plan ? ":" + plan->id : ":none");
+  });
+  EXPECT_EQ(bridge.callNow("Mark", json::parse("[1]")).result, "1:none");
+  EXPECT_EQ(bridge.callNow("Mark", json::parse(R"([1, {"id":"p"}])")).result, "1:p");
+  EXPECT_EQ(bridge.callNow("Mark", json::parse("[]")).error,
+            "received 0 arguments to 'Mark', expected 1 to 2");
+}
+
 TEST(Bridge, ReplyShapes) {
   Fixture f;
   EXPECT_EQ(f.bridge.callNow("Touch", json::array()).toJson(),
