@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config make
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
+  libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps netpbm chromium fonts-dejavu-core
 )
