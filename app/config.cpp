@@ -1,0 +1,308 @@
+#include "app/config.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <type_traits>
+
+#include "app/diagnostics.h"
+#include "app/file_util.h"
+
+namespace cuvelo::app {
+namespace {
+
+// The file holds the web controller's PIN and the edit password.
+constexpr unsigned kConfigFileMode = 0600;
+
+template <class T>
+concept YamlRecord =
+    std::is_same_v<T, Config> || std::is_same_v<T, VmixConfig> || std::is_same_v<T, LetVizConfig>;
+
+// --- writing ----------------------------------------------------------------------------------
+
+// A plain scalar that a YAML reader would take for a flag, a number or null ("1234", "yes",
+// "~") is written in double quotes, so that a PIN or an address reads back as text in any tool.
+bool looksLikeOtherKind(const std::string& text) {
+  if (text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL") {
+    return true;
+  }
+  const YAML::Node node(text);
+  bool flag = false;
+  double number = 0;
+  long long integer = 0;
+  return YAML::convert<bool>::decode(node, flag) || YAML::convert<double>::decode(node, number) ||
+         YAML::convert<long long>::decode(node, integer);
+}
+
+void emit(YAML::Emitter& e, const std::string& text) {
+  if (looksLikeOtherKind(text)) e << YAML::DoubleQuoted;
+  e << text;
+}
+void emit(YAML::Emitter& e, bool flag) {
+  e << flag;
+}
+void emit(YAML::Emitter& e, int number) {
+  e << number;
+}
+void emit(YAML::Emitter& e, const std::vector<std::string>& list) {
+  if (list.empty()) e << YAML::Flow;  // "recent_files: []"
+  e << YAML::BeginSeq;
+  for (const auto& item : list) emit(e, item);
+  e << YAML::EndSeq;
+}
+
+struct YamlFieldWriter {
+  YAML::Emitter& e;
+  template <class T>
+  void operator()(const char* key, const T& value);
+};
+
+template <YamlRecord R>
+void emit(YAML::Emitter& e, const R& record) {
+  e << YAML::BeginMap;
+  YamlFieldWriter writer{e};
+  visitFields(writer, const_cast<R&>(record));  // the writer only reads
+  e << YAML::EndMap;
+}
+
+template <class T>
+void YamlFieldWriter::operator()(const char* key, const T& value) {
+  e << YAML::Key << key << YAML::Value;
+  emit(e, value);
+}
+
+// --- reading ----------------------------------------------------------------------------------
+// yaml-cpp throws; its messages ("yaml-cpp: error at line 3, column 9: bad conversion") are what
+// the caller gets. A node of the wrong shape fails with the same message at its position.
+
+void read(const YAML::Node& node, std::string& out) {
+  if (!node.IsScalar()) throw YAML::BadConversion(node.Mark());
+  out = node.Scalar();
+}
+void read(const YAML::Node& node, bool& out) {
+  out = node.as<bool>();
+}
+void read(const YAML::Node& node, int& out) {
+  out = node.as<int>();
+}
+void read(const YAML::Node& node, std::vector<std::string>& out) {
+  if (!node.IsSequence()) throw YAML::BadConversion(node.Mark());
+  out.clear();
+  for (const auto& item : node) {
+    std::string text;
+    if (!item.IsNull()) read(item, text);
+    out.push_back(std::move(text));
+  }
+}
+
+struct YamlFieldReader {
+  const YAML::Node& map;
+  template <class T>
+  void operator()(const char* key, T& field);
+};
+
+template <YamlRecord R>
+void readFields(const YAML::Node& node, R& out) {
+  if (!node.IsMap()) throw YAML::BadConversion(node.Mark());
+  YamlFieldReader reader{node};
+  visitFields(reader, out);
+}
+
+template <YamlRecord R>
+void read(const YAML::Node& node, R& out) {
+  out = R{};
+  readFields(node, out);
+}
+
+template <class T>
+void YamlFieldReader::operator()(const char* key, T& field) {
+  const YAML::Node value = map[key];
+  if (!value.IsDefined() || value.IsNull()) return;  // absent: the field keeps its start value
+  read(value, field);
+}
+
+}  // namespace
+
+Config defaultConfig() {
+  Config c;
+  c.language = "DE";
+  c.media_path = "media";
+  c.theme = "light";
+  c.vmix_main = {"192.168.1.100", 8088, true, false, ""};
+  c.vmix_ads = {"192.168.1.101", 8088, false, false, ""};
+  c.letviz = {"192.168.1.200", 12400, false};
+  c.auto_backup = true;
+  c.snapshot_proxy_host = "192.168.1.100";
+  c.snapshot_proxy_port = kDefaultThumbnailServerPort;
+  c.thumbnail_mode = "hover";
+  c.thumbnail_cache_duration = 300000;
+  c.auto_calculate_duration = true;
+  c.default_image_duration = 5;
+  c.default_drag_transition = "Cut";
+  c.audio_fade_volume = 100;
+  c.audio_fade_duration = 1000;
+  c.audio_bus_default = "M";
+  c.enable_command_logging = true;
+  c.enable_playback_logging = true;
+  c.keyboard_shortcuts_enabled = true;
+  c.web_controller_port = 8570;
+  return c;
+}
+
+Config fallbackConfig() {
+  const Config d = defaultConfig();
+  Config c;
+  c.language = d.language;
+  c.theme = d.theme;
+  c.vmix_main = d.vmix_main;
+  c.vmix_ads = d.vmix_ads;
+  c.letviz = d.letviz;
+  c.auto_backup = true;
+  c.snapshot_proxy_port = kDefaultThumbnailServerPort;
+  c.thumbnail_mode = d.thumbnail_mode;
+  c.default_image_duration = d.default_image_duration;
+  c.default_drag_transition = d.default_drag_transition;
+  c.enable_command_logging = true;
+  c.enable_playback_logging = true;
+  c.keyboard_shortcuts_enabled = true;
+  return c;
+}
+
+Result<std::string> encodeConfigYaml(const Config& config) {
+  YAML::Emitter e;
+  e.SetIndent(2);
+  emit(e, config);
+  if (!e.good()) return fail(e.GetLastError());
+  return std::string(e.c_str()) + "\n";
+}
+
+Result<Config> decodeConfigYaml(const std::string& text) {
+  Config config;
+  config.keyboard_shortcuts_enabled = true;
+  config.enable_command_logging = true;
+  config.enable_playback_logging = true;
+  try {
+    const YAML::Node root = YAML::Load(text);
+    if (root.IsNull()) return config;  // an empty file: every key absent
+    readFields(root, config);
+  } catch (const YAML::Exception& e) {
+    return fail(e.what());
+  }
+  return config;
+}
+
+ConfigStore::ConfigStore(platform::Folders& folders, std::ostream& out)
+    : folders_(folders), out_(out) {}
+
+ConfigStore::~ConfigStore() {
+  stopBackgroundTasks();
+}
+
+std::filesystem::path ConfigStore::path() const {
+  const auto documents = folders_.documents();
+  if (documents.empty()) return std::filesystem::path("config") / "config.yaml";
+  return documents / "Cuvelo" / "config" / "config.yaml";
+}
+
+void ConfigStore::print(const std::string& line) {
+  printLine(out_, line);
+}
+
+Result<Config> ConfigStore::load() const {
+  auto text = readWholeFile(path());
+  if (!text) return std::unexpected(text.error());
+  return decodeConfigYaml(*text);
+}
+
+Result<> ConfigStore::save(const Config& config) {
+  std::lock_guard lock(save_mutex_);
+  const auto file = path();
+  const auto folder = file.parent_path();
+
+  if (!folder.empty()) {
+    std::error_code ec;
+    if (std::filesystem::create_directories(folder, ec)) {
+      std::error_code ignored;  // a folder that exists but keeps its umask mode is still usable
+      std::filesystem::permissions(folder, std::filesystem::perms(0755),
+                                   std::filesystem::perm_options::replace, ignored);
+    }
+    if (ec) {
+      return std::unexpected(
+          Error::wrap("failed to create config directory", osError("mkdir", folder, ec.value())));
+    }
+  }
+
+  auto text = encodeConfigYaml(config);
+  if (!text) return std::unexpected(Error::wrap("failed to marshal config", text.error()));
+
+  // The previous version survives as config.yaml.bak; a failed backup does not stop the save.
+  if (auto previous = readWholeFile(file); previous && !previous->empty()) {
+    (void)writeWholeFile(file.string() + ".bak", *previous, kConfigFileMode);
+  }
+
+  const std::filesystem::path tmp = file.string() + ".tmp";
+  if (auto written = writeWholeFile(tmp, *text, kConfigFileMode); !written) {
+    return std::unexpected(Error::wrap("failed to write config file", written.error()));
+  }
+  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return std::unexpected(Error::wrap("failed to write config file",
+                                       Error("rename " + tmp.string() + " " + file.string() + ": " +
+                                             std::generic_category().message(err))));
+  }
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+
+  std::function<void(const Config&)> hook;
+  {
+    std::lock_guard hook_lock(after_save_mutex_);
+    hook = after_save_;
+  }
+  if (hook) tasks_.after(std::chrono::milliseconds(0), [hook, config] { hook(config); });
+  return {};
+}
+
+void ConfigStore::writeDefaultIfMissing() {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path(), ec).type() != std::filesystem::file_type::not_found) {
+    return;
+  }
+  if (auto saved = save(defaultConfig()); !saved) {
+    print("Warning: Could not save default config: " + saved.error().message());
+  }
+}
+
+Config ConfigStore::loadSafe() {
+  auto config = load();
+  if (!config) {
+    print("⚠️ Config load failed: " + config.error().message() + " - creating default config");
+    writeDefaultIfMissing();
+    config = load();
+    if (!config) {
+      print("❌ Config still failed after default creation: " + config.error().message());
+      return fallbackConfig();
+    }
+  }
+  if (config->default_drag_transition.empty()) config->default_drag_transition = "Cut";
+  return *config;
+}
+
+void ConfigStore::setAfterSave(std::function<void(const Config&)> hook) {
+  std::lock_guard lock(after_save_mutex_);
+  after_save_ = std::move(hook);
+}
+
+void ConfigStore::stopBackgroundTasks() {
+  tasks_.stop();
+}
+
+}  // namespace cuvelo::app

@@ -1,0 +1,13 @@
+#pragma once
+
+// Registration of the bridge operations of one area each; a later registration replaces the
+// "not available" placeholder of the same name.
+
+#include "app/bridge/bridge.h"
+#include "app/config.h"
+
+namespace cuvelo::app {
+
+void registerConfigOperations(bridge::Bridge& bridge, ConfigStore& config);
+
+}  // namespace cuvelo::app

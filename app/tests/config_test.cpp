@@ -1,0 +1,436 @@
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "app/bridge/bridge.h"
+#include "app/operations.h"
+#include "tests/support/fakes.h"
+
+namespace cuvelo::app {
+namespace {
+
+namespace fs = std::filesystem;
+using cuvelo::testing::TempDir;
+using cuvelo::testing::TempFolders;
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+unsigned modeOf(const fs::path& p) {
+  return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::mask);
+}
+
+struct Store {
+  TempDir dir;
+  TempFolders folders{dir.path()};
+  std::ostringstream out;
+  ConfigStore store{folders, out};
+  fs::path file() const { return store.path(); }
+};
+
+// The whole default file: every key, in order, with the texts that would read as another kind
+// quoted.
+constexpr const char* kDefaultFile = R"(language: DE
+media_path: media
+theme: light
+live_grafik_column_name: ""
+vmix_main:
+  ip: 192.168.1.100
+  port: 8088
+  enabled: true
+  use_mock_file: false
+  mock_file_path: ""
+vmix_ads:
+  ip: 192.168.1.101
+  port: 8088
+  enabled: false
+  use_mock_file: false
+  mock_file_path: ""
+letviz:
+  ip: 192.168.1.200
+  port: 12400
+  enabled: false
+edit_password: ""
+auto_backup: true
+snapshot_proxy_enabled: false
+hide_thumbnail_hint: false
+snapshot_proxy_host: 192.168.1.100
+snapshot_proxy_port: 8098
+show_thumbnails: false
+thumbnail_mode: hover
+thumbnail_cache_duration: 300000
+auto_calculate_duration: true
+default_image_duration: 5
+default_drag_transition: Cut
+auto_restart_before_playback: false
+audio_fade_enabled: false
+audio_fade_volume: 100
+audio_fade_duration: 1000
+audio_bus_enabled: false
+audio_bus_default: M
+last_used_directory: ""
+recent_files: []
+enable_command_logging: true
+enable_playback_logging: true
+keyboard_shortcuts_enabled: true
+overlay_auto_switch: false
+web_controller_port: 8570
+web_controller_pin: ""
+web_controller_enabled: false
+)";
+
+TEST(ConfigFile, DefaultFileHasEveryKeyInOrderAndIsPrivate) {
+  Store s;
+  EXPECT_EQ(s.file(), s.folders.documents() / "Cuvelo" / "config" / "config.yaml");
+  s.store.writeDefaultIfMissing();
+  EXPECT_EQ(readText(s.file()), kDefaultFile);
+  EXPECT_EQ(modeOf(s.file()), 0600u);
+  EXPECT_EQ(s.store.load(), defaultConfig());
+
+  // An existing file, even a broken one, is left alone.
+  writeText(s.file(), "language: [");
+  s.store.writeDefaultIfMissing();
+  EXPECT_EQ(readText(s.file()), "language: [");
+}
+
+TEST(ConfigFile, RelativePathWithoutDocumentsFolder) {
+  struct NoDocuments final : platform::Folders {
+    fs::path home() const override { return {}; }
+    fs::path documents() const override { return {}; }
+    fs::path localAppData() const override { return {}; }
+    fs::path cache() const override { return {}; }
+    fs::path temp() const override { return {}; }
+  } folders;
+  std::ostringstream out;
+  EXPECT_EQ(ConfigStore(folders, out).path(), fs::path("config/config.yaml"));
+}
+
+TEST(ConfigFile, TextsThatLookLikeOtherKindsRoundTrip) {
+  Store s;
+  Config c = defaultConfig();
+  c.web_controller_pin = "0123";
+  c.edit_password = "#geheim: - x";
+  c.language = "yes";
+  c.media_path = "~";
+  c.live_grafik_column_name = "Live/Grafik Ä\nzweite Zeile";
+  c.snapshot_proxy_host = "1e3";
+  c.vmix_ads.mock_file_path = " C:\\mock\\state.xml ";
+  c.recent_files = {"/a/show.cuvelo", "true", ""};
+  ASSERT_TRUE(s.store.save(c));
+  EXPECT_NE(readText(s.file()).find("web_controller_pin: \"0123\"\n"), std::string::npos);
+  EXPECT_EQ(s.store.load(), c);
+}
+
+struct AbsentCase {
+  const char* name;
+  const char* yaml;
+  bool shortcuts, command_logging, playback_logging;
+};
+void PrintTo(const AbsentCase& c, std::ostream* os) {
+  *os << c.name;
+}
+const AbsentCase kAbsentCases[] = {
+    {"empty_file", "", true, true, true},
+    {"other_keys_only", "language: EN\n", true, true, true},
+    {"false_stays_false", "enable_command_logging: false\n", true, false, true},
+    {"all_false",
+     "keyboard_shortcuts_enabled: false\nenable_command_logging: false\n"
+     "enable_playback_logging: false\n",
+     false, false, false},
+    {"null_counts_as_absent", "enable_playback_logging: ~\nkeyboard_shortcuts_enabled:\n", true,
+     true, true},
+};
+
+class AbsentKeys : public ::testing::TestWithParam<AbsentCase> {};
+
+TEST_P(AbsentKeys, ThreeFlagsReadTrueEverythingElseZero) {
+  const auto& c = GetParam();
+  auto config = decodeConfigYaml(c.yaml);
+  ASSERT_TRUE(config) << config.error().message();
+  EXPECT_EQ(config->keyboard_shortcuts_enabled, c.shortcuts);
+  EXPECT_EQ(config->enable_command_logging, c.command_logging);
+  EXPECT_EQ(config->enable_playback_logging, c.playback_logging);
+  // Every other absent key is zero, not the default of a fresh installation.
+  Config zero;
+  zero.language = config->language;
+  zero.keyboard_shortcuts_enabled = c.shortcuts;
+  zero.enable_command_logging = c.command_logging;
+  zero.enable_playback_logging = c.playback_logging;
+  EXPECT_EQ(*config, zero);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, AbsentKeys, ::testing::ValuesIn(kAbsentCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ConfigFile, PartialInstanceKeepsZeroForItsMissingKeys) {
+  auto config = decodeConfigYaml("vmix_main:\n  ip: 10.0.0.5\nsnapshot_proxy_port: 0\n");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->vmix_main, (VmixConfig{"10.0.0.5", 0, false, false, ""}));
+  EXPECT_EQ(config->vmix_ads, VmixConfig{});
+  EXPECT_EQ(config->snapshot_proxy_port, 0);  // stays 0; readers take it as 8098
+}
+
+struct WrongKindCase {
+  const char* name;
+  const char* yaml;
+  const char* error;
+};
+void PrintTo(const WrongKindCase& c, std::ostream* os) {
+  *os << c.name;
+}
+const WrongKindCase kWrongKindCases[] = {
+    {"text_for_port", "snapshot_proxy_port: abc\n",
+     "yaml-cpp: error at line 1, column 22: bad conversion"},
+    {"text_for_nested_port", "language: DE\nvmix_main:\n  port: \"abc\"\n",
+     "yaml-cpp: error at line 3, column 9: bad conversion"},
+    {"word_for_flag", "auto_backup: maybe\n",
+     "yaml-cpp: error at line 1, column 14: bad conversion"},
+    {"list_for_text", "language: [DE, EN]\n",
+     "yaml-cpp: error at line 1, column 11: bad conversion"},
+    {"text_for_instance", "vmix_main: 192.168.1.5\n",
+     "yaml-cpp: error at line 1, column 12: bad conversion"},
+    {"text_for_list", "recent_files: show.cuvelo\n",
+     "yaml-cpp: error at line 1, column 15: bad conversion"},
+    {"not_a_mapping", "just text\n", "yaml-cpp: error at line 1, column 1: bad conversion"},
+    {"broken_yaml", "language: [DE\n",
+     "yaml-cpp: error at line 2, column 1: end of sequence flow not found"},
+};
+
+class WrongKinds : public ::testing::TestWithParam<WrongKindCase> {};
+
+TEST_P(WrongKinds, FailWithTheReadersMessage) {
+  Store s;
+  writeText(s.file(), GetParam().yaml);
+  auto config = s.store.load();
+  ASSERT_FALSE(config);
+  EXPECT_EQ(config.error().message(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, WrongKinds, ::testing::ValuesIn(kWrongKindCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ConfigLoad, MissingFileGivesTheReadError) {
+  Store s;
+  auto config = s.store.load();
+  ASSERT_FALSE(config);
+  EXPECT_EQ(config.error().message(), "open " + s.file().string() + ": No such file or directory");
+}
+
+TEST(ConfigLoadSafe, BrokenFileIsKeptAndGivesTheFallback) {
+  Store s;
+  writeText(s.file(), "vmix_main: [\n");
+  const Config config = s.store.loadSafe();
+  EXPECT_EQ(config, fallbackConfig());
+  EXPECT_EQ(config.default_drag_transition, "Cut");
+  EXPECT_EQ(config.web_controller_port, 0);  // the fallback is smaller than the defaults
+  EXPECT_EQ(readText(s.file()), "vmix_main: [\n");
+  const std::string out = s.out.str();
+  EXPECT_NE(out.find("⚠️ Config load failed: yaml-cpp: error at line"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" - creating default config\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("❌ Config still failed after default creation: yaml-cpp: error at line"),
+            std::string::npos)
+      << out;
+
+  // Saving settings replaces the broken file; the broken text survives as the backup.
+  ASSERT_TRUE(s.store.save(defaultConfig()));
+  EXPECT_EQ(s.store.load(), defaultConfig());
+  EXPECT_EQ(readText(s.file().string() + ".bak"), "vmix_main: [\n");
+}
+
+TEST(ConfigLoadSafe, MissingFileWritesAndReturnsTheDefaults) {
+  Store s;
+  EXPECT_EQ(s.store.loadSafe(), defaultConfig());
+  EXPECT_EQ(readText(s.file()), kDefaultFile);
+}
+
+TEST(ConfigLoadSafe, EmptyDragTransitionReadsAsCutOnlyThroughLoadSafe) {
+  Store s;
+  Config c = defaultConfig();
+  c.default_drag_transition = "";
+  ASSERT_TRUE(s.store.save(c));
+  EXPECT_EQ(s.store.load()->default_drag_transition, "");
+  EXPECT_EQ(s.store.loadSafe().default_drag_transition, "Cut");
+}
+
+TEST(ConfigSave, SecondSaveKeepsTheFirstAsBackup) {
+  Store s;
+  Config first = defaultConfig();
+  first.language = "EN";
+  Config second = first;
+  second.theme = "dark";
+  ASSERT_TRUE(s.store.save(first));
+  EXPECT_FALSE(fs::exists(s.file().string() + ".bak")) << "no backup of a file that was not there";
+  const std::string first_text = readText(s.file());
+  ASSERT_TRUE(s.store.save(second));
+  EXPECT_EQ(readText(s.file().string() + ".bak"), first_text);
+  EXPECT_EQ(s.store.load(), second);
+  EXPECT_EQ(modeOf(s.file().string() + ".bak"), 0600u);
+  EXPECT_FALSE(fs::exists(s.file().string() + ".tmp"));
+}
+
+TEST(ConfigSave, EmptyCurrentFileIsNotBackedUp) {
+  Store s;
+  writeText(s.file(), "language: EN\n");
+  ASSERT_TRUE(s.store.save(defaultConfig()));
+  writeText(s.file(), "");
+  ASSERT_TRUE(s.store.save(defaultConfig()));
+  EXPECT_EQ(readText(s.file().string() + ".bak"), "language: EN\n");
+}
+
+TEST(ConfigSave, FailedWriteLeavesThePreviousFile) {
+  Store s;
+  ASSERT_TRUE(s.store.save(defaultConfig()));
+  const std::string before = readText(s.file());
+  const fs::path tmp = s.file().string() + ".tmp";
+  fs::create_directories(tmp);  // in the way of the temporary file
+
+  Config changed = defaultConfig();
+  changed.language = "FR";
+  auto saved = s.store.save(changed);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(),
+            "failed to write config file: open " + tmp.string() + ": Is a directory");
+  ASSERT_NE(saved.error().cause(), nullptr);
+  EXPECT_EQ(saved.error().cause()->message(), "open " + tmp.string() + ": Is a directory");
+  EXPECT_EQ(readText(s.file()), before);
+}
+
+TEST(ConfigSave, FailedRenameRemovesTheTemporaryFileAndKeepsTheTarget) {
+  Store s;
+  // A folder with content where config.yaml belongs: the rename cannot replace it.
+  writeText(s.file() / "keep.txt", "x");
+  auto saved = s.store.save(defaultConfig());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "failed to write config file: rename " + s.file().string() +
+                                         ".tmp " + s.file().string() + ": Is a directory");
+  EXPECT_FALSE(fs::exists(s.file().string() + ".tmp"));
+  EXPECT_EQ(readText(s.file() / "keep.txt"), "x");
+}
+
+TEST(ConfigSave, FolderThatCannotBeCreated) {
+  Store s;
+  writeText(s.folders.documents() / "Cuvelo", "a file, not a folder");
+  auto saved = s.store.save(defaultConfig());
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().message().starts_with("failed to create config directory: mkdir " +
+                                                  s.file().parent_path().string() + ": "))
+      << saved.error().message();
+  ASSERT_NE(saved.error().cause(), nullptr);
+
+  s.store.writeDefaultIfMissing();
+  EXPECT_NE(s.out.str().find("Warning: Could not save default config: failed to create config "
+                             "directory: "),
+            std::string::npos)
+      << s.out.str();
+}
+
+TEST(ConfigSave, ConcurrentSavesEachLeaveACompleteFile) {
+  Store s;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 15; ++i) {
+        Config c = defaultConfig();
+        c.language = "L" + std::to_string(t);
+        c.recent_files.assign(50, std::string(100, static_cast<char>('a' + t)));
+        if (!s.store.save(c)) ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  auto loaded = s.store.load();
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_EQ(loaded->recent_files.size(), 50u);
+  EXPECT_EQ(loaded->recent_files[0][0], loaded->language[1] - '0' + 'a');
+}
+
+TEST(ConfigSave, AfterSaveHookRunsInTheBackgroundWithTheSavedRecord) {
+  Store s;
+  std::promise<Config> seen;
+  auto future = seen.get_future();
+  const auto caller = std::this_thread::get_id();
+  std::thread::id hook_thread;
+  s.store.setAfterSave([&](const Config& c) {
+    hook_thread = std::this_thread::get_id();
+    seen.set_value(c);
+  });
+
+  writeText(s.file() / "x", "");  // first a failing save: no hook
+  EXPECT_FALSE(s.store.save(defaultConfig()));
+  fs::remove_all(s.file());
+
+  Config c = defaultConfig();
+  c.snapshot_proxy_enabled = true;
+  ASSERT_TRUE(s.store.save(c));
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(future.get(), c);  // a second call of set_value would have thrown in the hook
+  EXPECT_NE(hook_thread, caller);
+
+  s.store.stopBackgroundTasks();
+  s.store.setAfterSave([](const Config&) { FAIL() << "ran after stop"; });
+  EXPECT_TRUE(s.store.save(c));
+}
+
+TEST(ConfigOperations, JsonCarriesTheFileKeys) {
+  Store s;
+  bridge::Bridge bridge{2, 16};
+  registerConfigOperations(bridge, s.store);
+
+  const auto missing = bridge.callNow("LoadConfig", bridge::json::array());
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error, "open " + s.file().string() + ": No such file or directory");
+
+  s.store.writeDefaultIfMissing();
+  const auto loaded = bridge.callNow("LoadConfig", bridge::json::array());
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.result.size(), 34u);
+  EXPECT_EQ(loaded.result["vmix_main"], (bridge::json{{"ip", "192.168.1.100"},
+                                                      {"port", 8088},
+                                                      {"enabled", true},
+                                                      {"use_mock_file", false},
+                                                      {"mock_file_path", ""}}));
+  EXPECT_EQ(loaded.result["letviz"],
+            (bridge::json{{"ip", "192.168.1.200"}, {"port", 12400}, {"enabled", false}}));
+  EXPECT_EQ(loaded.result["snapshot_proxy_enabled"], false);
+  EXPECT_EQ(loaded.result["recent_files"], bridge::json::array());
+
+  // The UI's copy goes back as it came, with its changes; unknown keys are dropped.
+  bridge::json changed = loaded.result;
+  changed["theme"] = "dark";
+  changed["vmix_main"]["port"] = 8099;
+  changed["not_a_setting"] = 1;
+  ASSERT_TRUE(bridge.callNow("SaveConfig", bridge::json::array({changed})).ok);
+  Config want = defaultConfig();
+  want.theme = "dark";
+  want.vmix_main.port = 8099;
+  EXPECT_EQ(s.store.load(), want);
+
+  const auto wrong =
+      bridge.callNow("SaveConfig", bridge::json::array({{{"vmix_main", {{"port", "8088"}}}}}));
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_EQ(wrong.error,
+            "invalid arguments to 'SaveConfig': argument 1 at vmix_main.port: expected an integer, "
+            "got string");
+  EXPECT_EQ(s.store.load(), want) << "a refused call must not write";
+}
+
+}  // namespace
+}  // namespace cuvelo::app
