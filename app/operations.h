@@ -5,9 +5,11 @@
 
 #include "app/bridge/bridge.h"
 #include "app/config.h"
+#include "app/logging.h"
 
 namespace cuvelo::app {
 
 void registerConfigOperations(bridge::Bridge& bridge, ConfigStore& config);
+void registerLoggingOperations(bridge::Bridge& bridge, Logging& logging, ConfigStore& config);
 
 }  // namespace cuvelo::app
