@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/diagnostics.h"
+#include "app/operations.h"
 
 namespace cuvelo::app {
 namespace {
@@ -77,21 +79,22 @@ const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard) {
   return kQuit;
 }
 
-App::App(AppDeps deps) : deps_(deps), documents_(&kNoDocuments) {
+App::App(AppDeps deps)
+    : deps_(deps),
+      documents_(&kNoDocuments),
+      config_(deps.folders, deps.out),
+      logging_(deps.folders, deps.out) {
+  logging_.useConfig(config_);
   registerOperations();
 }
 
 App::~App() {
   tasks_.stop();
+  config_.stopBackgroundTasks();
 }
 
 void App::setDocuments(DocumentSession* documents) {
   documents_ = documents != nullptr ? documents : &kNoDocuments;
-}
-
-void App::setSessionLog(SessionLog log) {
-  std::lock_guard lock(log_mutex_);
-  session_log_ = std::move(log);
 }
 
 void App::setStartupFile(const std::string& path) {
@@ -100,13 +103,11 @@ void App::setStartupFile(const std::string& path) {
 }
 
 void App::log(const std::string& category, const std::string& message) {
-  std::lock_guard lock(log_mutex_);
-  if (session_log_) session_log_(category, message);
+  logging_.log(category, message);
 }
 
 void App::say(const std::string& line) {
-  std::lock_guard lock(out_mutex_);
-  deps_.out << line << std::endl;
+  printLine(deps_.out, line);
 }
 
 void App::onStartup() {
@@ -119,6 +120,28 @@ void App::onStartup() {
       std::filesystem::permissions(dir, std::filesystem::perms(0755),
                                    std::filesystem::perm_options::replace, ec);
     }
+  }
+
+  // Leftovers of earlier update downloads are removed here once updates exist.
+
+  // Without logs the show still runs; every log line then becomes a printed warning.
+  if (auto opened = logging_.initialize(); !opened) {
+    say("Warning: Failed to initialize logging: " + opened.error().message());
+  }
+  config_.writeDefaultIfMissing();
+
+  // The recent-files list is loaded here once plan documents exist.
+
+  logging_.clearCommandLog();
+
+  // Started here as their subsystems arrive: the thumbnail server check (3 s after start), the
+  // web controller when web_controller_enabled, and MIDI input when mappings exist.
+
+  if (logging_.sessionOpen()) {
+    const Config config = config_.loadSafe();
+    log("CONFIG", "Loaded config - vMix Main: " + config.vmix_main.ip + ":" +
+                      std::to_string(config.vmix_main.port) + ", vMix Ads: " + config.vmix_ads.ip +
+                      ":" + std::to_string(config.vmix_ads.port));
   }
 
   deps_.bridge.events().once("dom-ready", [this](const bridge::EventBus::Value&) {
@@ -250,8 +273,9 @@ bool App::quitWithUnsavedChanges() {
 
 void App::onShutdown() {
   if (shut_down_.exchange(true)) return;
-  log("SYSTEM", "Cuvelo shutting down");
   tasks_.stop();
+  config_.stopBackgroundTasks();
+  logging_.shutdown();
 }
 
 void App::registerOperations() {
@@ -262,6 +286,9 @@ void App::registerOperations() {
       return bridge::Reply::failure(name + " is not available in this version");
     });
   }
+
+  registerConfigOperations(b, config_);
+  registerLoggingOperations(b, logging_, config_);
 
   // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
   // scheduled; quitting and switching plans are refused meanwhile.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/bridge/bridge.h"
+#include "app/config.h"
 #include "app/delayed_tasks.h"
+#include "app/logging.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/folders.h"
@@ -54,15 +56,12 @@ struct AppDeps {
 // The application object: session state, lifecycle hooks, and the operations of the shell.
 class App {
  public:
-  using SessionLog = std::function<void(const std::string& category, const std::string& message)>;
-
   explicit App(AppDeps deps);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   void setDocuments(DocumentSession* documents);
-  void setSessionLog(SessionLog log);
   void setStartupFile(const std::string& path);
 
   // Lifecycle hooks, called by the host.
@@ -82,6 +81,10 @@ class App {
 
   bool started() const { return started_.load(); }
 
+  // The settings file and the logs, for the subsystems that read settings or write log lines.
+  ConfigStore& config() { return config_; }
+  Logging& logging() { return logging_; }
+
  private:
   void registerOperations();
   bool quitWithUnsavedChanges();
@@ -92,9 +95,8 @@ class App {
   AppDeps deps_;
   DocumentSession* documents_;
 
-  std::mutex log_mutex_;
-  SessionLog session_log_;
-  std::mutex out_mutex_;
+  ConfigStore config_;
+  Logging logging_;
 
   std::atomic<bool> started_{false};
   std::atomic<bool> shut_down_{false};

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -57,13 +59,38 @@ struct Harness {
   bridge::Bridge bridge{2, 16};
   App app{{bridge, folders, dialogs, shell, out}};
   FakeDocuments docs;
-  std::vector<std::string> log;
 
-  Harness() {
-    app.setDocuments(&docs);
-    app.setSessionLog(
-        [this](const std::string& c, const std::string& m) { log.push_back(c + " " + m); });
+  Harness() { app.setDocuments(&docs); }
+
+  // Starts the application and remembers where the session log ends now.
+  void start() {
+    app.onStartup();
+    markLog();
   }
+  void markLog() {
+    session_log_ = app.logging().logPaths()["current"];
+    mark_ = sessionLines().size();
+  }
+  // The session log's lines since the mark, as "CATEGORY message".
+  std::vector<std::string> logged() {
+    const auto all = sessionLines();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, all.size())), all.end()};
+  }
+
+ private:
+  std::vector<std::string> sessionLines() {
+    static const std::regex kLine(R"(^\[[^\]]+\] \[(\S+) *\] (.*)$)");
+    if (session_log_.empty()) session_log_ = app.logging().logPaths()["current"];
+    std::vector<std::string> lines;
+    std::ifstream in(session_log_);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_match(line, m, kLine)) lines.push_back(m[1].str() + " " + m[2].str());
+    }
+    return lines;
+  }
+  std::string session_log_;
+  size_t mark_ = 0;
 };
 
 struct QuitCase {
@@ -146,9 +173,9 @@ class Quit : public ::testing::TestWithParam<QuitCase> {};
 TEST_P(Quit, FollowsTheAnswers) {
   const auto& c = GetParam();
   Harness h;
-  h.app.onStartup();
+  h.start();
   if (c.stay_awake) h.app.setStayAwakeActive(true);
-  h.log.clear();
+  h.markLog();
   h.docs.unsaved = c.unsaved;
   if (c.save_fails) h.docs.save_result = fail("disk full");
   h.dialogs.script(c.answers);
@@ -157,10 +184,11 @@ TEST_P(Quit, FollowsTheAnswers) {
   const auto shown = h.dialogs.shown();
   EXPECT_EQ(static_cast<int>(shown.size()), c.dialogs);
   EXPECT_EQ(h.docs.saves, c.saves);
+  const auto logged = h.logged();
   if (std::string(c.log_line).empty()) {
-    EXPECT_TRUE(h.log.empty()) << h.log.front();
+    EXPECT_TRUE(logged.empty()) << logged.front();
   } else {
-    EXPECT_EQ(h.log, std::vector<std::string>{c.log_line});
+    EXPECT_EQ(logged, std::vector<std::string>{c.log_line});
   }
 }
 
@@ -209,13 +237,14 @@ TEST(QuitDialogs, ShowTheExactTexts) {
 
 TEST(StayAwake, OperationsSetAndReadTheFlagAndLogIt) {
   Harness h;
+  h.start();
   EXPECT_EQ(h.bridge.callNow("GetStayAwakeActive", bridge::json::array()).result, false);
   EXPECT_TRUE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({true})).ok);
   EXPECT_EQ(h.bridge.callNow("GetStayAwakeActive", bridge::json::array()).result, true);
   EXPECT_TRUE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({false})).ok);
   EXPECT_FALSE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({"yes"})).ok);
-  EXPECT_EQ(h.log, (std::vector<std::string>{"SYSTEM Stay Awake activated - quit blocked",
-                                             "SYSTEM Stay Awake deactivated - quit allowed"}));
+  EXPECT_EQ(h.logged(), (std::vector<std::string>{"SYSTEM Stay Awake activated - quit blocked",
+                                                  "SYSTEM Stay Awake deactivated - quit allowed"}));
   EXPECT_NE(h.out.str().find("🔒 Stay Awake: ACTIVATED - Quit is now blocked"), std::string::npos);
 }
 
@@ -252,6 +281,37 @@ TEST(Startup, CreatesFoldersAndOpensTheStartupFileAfterDomReady) {
   h.bridge.events().drain();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(h.docs.waitForOpened(1).size(), 1u);
+}
+
+TEST(Startup, OpensTheLogsWritesTheDefaultsAndLogsTheVmixAddresses) {
+  Harness h;
+  h.app.logging().addCommandEntry("main", "Cut", "", true, "HTTP 200");
+  h.app.onStartup();
+  EXPECT_TRUE(h.app.logging().sessionOpen());
+  EXPECT_TRUE(h.app.logging().playbackOpen());
+  EXPECT_EQ(h.app.config().load(), defaultConfig());
+  EXPECT_TRUE(h.app.logging().commandLog().empty());
+  EXPECT_EQ(
+      h.logged(),
+      (std::vector<std::string>{
+          "SYSTEM Cuvelo started successfully",
+          "CONFIG Loaded config - vMix Main: 192.168.1.100:8088, vMix Ads: 192.168.1.101:8088"}));
+}
+
+TEST(Startup, ContinuesWithoutLogs) {
+  Harness h;
+  // Files where the log folders belong.
+  std::filesystem::create_directories(h.folders.localAppData().parent_path());
+  std::ofstream(h.folders.localAppData()) << "x";
+  std::ofstream(h.folders.temp()) << "x";
+  h.app.onStartup();
+  EXPECT_TRUE(h.app.started());
+  EXPECT_FALSE(h.app.logging().sessionOpen());
+  EXPECT_NE(h.out.str().find("Warning: Failed to initialize logging: cannot create any log "
+                             "directory: mkdir "),
+            std::string::npos)
+      << h.out.str();
+  EXPECT_EQ(h.app.config().load(), defaultConfig());
 }
 
 TEST(SecondStart, BringsTheWindowForwardAndOpensOnlyPlanFiles) {
@@ -296,12 +356,14 @@ TEST(Operations, NotYetBuiltOnesAnswerAClearError) {
   EXPECT_EQ(r.error, "OpenFileFromOS is not available in this version");
 }
 
-TEST(Shutdown, LogsOnce) {
+TEST(Shutdown, LogsOnceAndClosesTheLogs) {
   Harness h;
-  h.app.onStartup();
+  h.start();
   h.app.onShutdown();
   h.app.onShutdown();
-  EXPECT_EQ(h.log, std::vector<std::string>{"SYSTEM Cuvelo shutting down"});
+  EXPECT_EQ(h.logged(), std::vector<std::string>{"SYSTEM Cuvelo shutting down"});
+  EXPECT_FALSE(h.app.logging().sessionOpen());
+  EXPECT_FALSE(h.app.logging().playbackOpen());
 }
 
 }  // namespace
