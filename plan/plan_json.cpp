@@ -1,0 +1,166 @@
+#include "plan/plan_json.h"
+
+#include <algorithm>
+#include <array>
+
+#include "plan/plan_fields.h"
+
+namespace cuvelo::plan {
+namespace {
+
+using bridge::DecodeError;
+
+[[noreturn]] void wrongKind(const std::string& path, const char* expected, const json& j) {
+  throw DecodeError(path, std::string("expected ") + expected + ", got " + bridge::kindName(j));
+}
+
+// "cues[2]" + "pos" + "" → "cues[2].pos"; an inner path continues it: "[0].inputKey", or
+// ".Scene" as the codec writes a map's key below an empty path.
+std::string join(const std::string& path, std::string_view key, const std::string& inner) {
+  std::string out = path.empty() ? std::string(key) : path + "." + std::string(key);
+  if (!inner.empty() && inner[0] != '[' && inner[0] != '.') out += '.';
+  return out + inner;
+}
+
+template <class T>
+void decodeField(const json& j, T& out) {
+  if constexpr (std::is_same_v<T, FreeObject>) {
+    if (j.is_null()) {
+      out = nullptr;
+    } else if (j.is_object()) {
+      out = j;
+    } else {
+      wrongKind({}, "an object", j);
+    }
+  } else {
+    bridge::decodeValue(j, out, {});
+  }
+}
+
+template <class R>
+using FieldDecoder = void (*)(const json&, R&);
+
+template <class R, std::size_t I>
+void decodeFieldAt(const json& j, R& record) {
+  constexpr auto f = std::get<I>(fields::Fields<R>::list);
+  decodeField(j, record.*(f.member));
+}
+
+template <class R>
+using FieldEncoder = void (*)(const R&, json::object_t&);
+
+// Appends the field unless it is left out; keys arrive in sorted order, so each insertion
+// lands at the end of the object's map.
+template <class R, std::size_t I>
+void encodeFieldAt(const R& record, json::object_t& out) {
+  constexpr auto f = std::get<I>(fields::Fields<R>::list);
+  const auto& value = record.*(f.member);
+  if (f.omit == fields::Omit::kWhenEmpty && fields::isEmpty(value)) return;
+  out.emplace_hint(out.end(), std::string(f.json), bridge::encodeValue(value));
+}
+
+template <class R>
+struct JsonField {
+  std::string_view key;
+  FieldDecoder<R> decode;
+  FieldEncoder<R> encode;
+};
+
+// The fields of R sorted by JSON key, the order of nlohmann's objects.
+template <class R, std::size_t... I>
+constexpr auto makeJsonFields(std::index_sequence<I...>) {
+  std::array<JsonField<R>, sizeof...(I)> out = {JsonField<R>{
+      std::get<I>(fields::Fields<R>::list).json, &decodeFieldAt<R, I>, &encodeFieldAt<R, I>}...};
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  return out;
+}
+
+template <class R>
+constexpr auto kJsonFields = makeJsonFields<R>(
+    std::make_index_sequence<std::tuple_size_v<decltype(fields::Fields<R>::list)>>{});
+
+// Walks the object's keys and the sorted fields side by side. The path of a faulty value is
+// only put together on the way out of a failure.
+template <class R>
+void decodeRecord(const json& j, R& out, const std::string& path) {
+  out = R{};
+  if (j.is_null()) return;
+  if (!j.is_object()) wrongKind(path, "an object", j);
+  const auto& fields = kJsonFields<R>;
+  std::size_t f = 0;
+  for (auto it = j.begin(); it != j.end() && f < fields.size(); ++it) {
+    while (f < fields.size() && fields[f].key < it.key()) ++f;
+    if (f == fields.size() || fields[f].key != it.key()) continue;
+    try {
+      fields[f].decode(it.value(), out);
+    } catch (const DecodeError& e) {
+      throw DecodeError(join(path, fields[f].key, e.path()), e.what());
+    }
+  }
+}
+
+template <class R>
+json encodeRecord(const R& record) {
+  json out = json::object();
+  auto& object = *out.get_ptr<json::object_t*>();
+  for (const auto& field : kJsonFields<R>) field.encode(record, object);
+  return out;
+}
+
+}  // namespace
+
+void decodeJson(const json& j, Timestamp& out, const std::string& path) {
+  out = Timestamp{};
+  if (j.is_null()) return;
+  if (!j.is_string()) wrongKind(path, "a string", j);
+  const auto& text = j.get_ref<const std::string&>();
+  if (text.empty()) return;
+  const auto parsed = Timestamp::parseRfc3339(text);
+  if (!parsed) throw DecodeError(path, "cannot parse " + j.dump() + " as an RFC 3339 time");
+  out = *parsed;
+}
+
+json encodeJson(const Timestamp& value) {
+  return value.toRfc3339();
+}
+
+void decodeJson(const json& j, CueOverlay& out, const std::string& path) {
+  if (j.is_number_integer()) {
+    out = CueOverlay{};
+    bridge::decodeValue(j, out.channel, path);
+  } else if (j.is_object() || j.is_null()) {
+    decodeRecord(j, out, path);
+  } else {
+    throw DecodeError(path, "cannot unmarshal CueOverlay: expected struct or integer");
+  }
+}
+
+json encodeJson(const CueOverlay& value) {
+  return encodeRecord(value);
+}
+
+#define CUVELO_PLAN_JSON(Type)                                         \
+  void decodeJson(const json& j, Type& out, const std::string& path) { \
+    decodeRecord(j, out, path);                                        \
+  }                                                                    \
+  json encodeJson(const Type& value) {                                 \
+    return encodeRecord(value);                                        \
+  }
+
+CUVELO_PLAN_JSON(Contact)
+CUVELO_PLAN_JSON(BasisDatenField)
+CUVELO_PLAN_JSON(DynamicContact)
+CUVELO_PLAN_JSON(ShowOverlay)
+CUVELO_PLAN_JSON(ControllerGroup)
+CUVELO_PLAN_JSON(PlanHeader)
+CUVELO_PLAN_JSON(Banner)
+CUVELO_PLAN_JSON(VmixCommand)
+CUVELO_PLAN_JSON(TransportButton)
+CUVELO_PLAN_JSON(TextLink)
+CUVELO_PLAN_JSON(LetVizCommand)
+CUVELO_PLAN_JSON(CueItem)
+CUVELO_PLAN_JSON(Plan)
+
+#undef CUVELO_PLAN_JSON
+
+}  // namespace cuvelo::plan

@@ -1,0 +1,48 @@
+#pragma once
+
+// The JSON form of the plan records, as the UI sends and receives them. Decoding follows the
+// bridge's rules (bridge/codec.h): keys a record does not know are dropped, null is "absent",
+// a value of the wrong kind throws DecodeError with its path ("cues[2].pos"). Encoding leaves
+// out the keys marked "omitted when empty" in plan_fields.h.
+//
+// Include this header (not only plan.h) wherever a bridge operation takes or returns a plan
+// record: the bridge finds these functions by argument-dependent lookup.
+
+#include <string>
+
+#include "app/bridge/codec.h"
+#include "plan/plan.h"
+
+namespace cuvelo::plan {
+
+using bridge::json;
+
+// Timestamps travel as RFC 3339 text; null and "" stand for the zero time.
+void decodeJson(const json& j, Timestamp& out, const std::string& path);
+json encodeJson(const Timestamp& value);
+
+// A cue overlay arrives either as {"channel", "inputKey"} or as a bare channel number.
+void decodeJson(const json& j, CueOverlay& out, const std::string& path);
+json encodeJson(const CueOverlay& value);
+
+#define CUVELO_PLAN_JSON(Type)                                        \
+  void decodeJson(const json& j, Type& out, const std::string& path); \
+  json encodeJson(const Type& value);
+
+CUVELO_PLAN_JSON(Contact)
+CUVELO_PLAN_JSON(BasisDatenField)
+CUVELO_PLAN_JSON(DynamicContact)
+CUVELO_PLAN_JSON(ShowOverlay)
+CUVELO_PLAN_JSON(ControllerGroup)
+CUVELO_PLAN_JSON(PlanHeader)
+CUVELO_PLAN_JSON(Banner)
+CUVELO_PLAN_JSON(VmixCommand)
+CUVELO_PLAN_JSON(TransportButton)
+CUVELO_PLAN_JSON(TextLink)
+CUVELO_PLAN_JSON(LetVizCommand)
+CUVELO_PLAN_JSON(CueItem)
+CUVELO_PLAN_JSON(Plan)
+
+#undef CUVELO_PLAN_JSON
+
+}  // namespace cuvelo::plan

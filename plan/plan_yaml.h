@@ -1,0 +1,26 @@
+#pragma once
+
+// The plan file: one YAML document holding the Plan record under the YAML keys of
+// plan_fields.h.
+
+#include <string>
+#include <string_view>
+
+#include "plan/plan.h"
+#include "platform/error.h"
+
+namespace cuvelo::plan {
+
+// Reads a plan document. Keys the records do not know are ignored, missing keys leave the
+// field empty (timestamps: the zero time). Malformed YAML or a value of the wrong kind fails
+// the whole read with the reader's message, e.g.
+//   yaml: line 12, column 12: cues[0].pos: expected an integer, got "abc"
+// and a cue overlay that is neither a mapping nor a bare channel number with
+//   cannot unmarshal CueOverlay: expected struct or integer
+Result<Plan> readPlanYaml(std::string_view text);
+
+// Writes a plan document: keys in record order, free maps sorted, four spaces per level,
+// block sequences, empty text as "", text that would read as another type quoted.
+std::string writePlanYaml(const Plan& plan);
+
+}  // namespace cuvelo::plan

@@ -1,0 +1,142 @@
+#include "plan/yaml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plan/plan_yaml.h"
+
+namespace cuvelo::plan::yaml {
+namespace {
+
+std::string readFixture(const std::string& name) {
+  std::ifstream in(std::string(CUVELO_PLAN_TEST_DATA) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string kindName(Node::Kind kind) {
+  switch (kind) {
+    case Node::Kind::kNull:
+      return "null";
+    case Node::Kind::kScalar:
+      return "scalar";
+    case Node::Kind::kSequence:
+      return "sequence";
+    default:
+      return "mapping";
+  }
+}
+
+// The block reader's tree against yaml-cpp's: same shapes, scalars, styles and positions.
+void expectSameTree(const Tree& fast, const Node& a, const Tree& full, const Node& b,
+                    const std::string& where) {
+  ASSERT_EQ(kindName(a.kind), kindName(b.kind)) << where;
+  if (a.kind == Node::Kind::kScalar) {
+    EXPECT_EQ(a.scalar(), b.scalar()) << where;
+    EXPECT_EQ(a.text, b.text) << where << " " << a.scalar();
+    EXPECT_EQ(a.line, b.line) << where << " " << a.scalar();
+    EXPECT_EQ(a.column, b.column) << where << " " << a.scalar();
+  }
+  auto x = a.first;
+  auto y = b.first;
+  int i = 0;
+  for (; x != kNone && y != kNone; x = fast.at(x).next, y = full.at(y).next, ++i) {
+    expectSameTree(fast, fast.at(x), full, full.at(y), where + "/" + std::to_string(i));
+  }
+  EXPECT_EQ(x == kNone, y == kNone) << where << ": child counts differ";
+}
+
+void expectBothReadersAgree(const std::string& document) {
+  const auto fast = readBlockYaml(document);
+  ASSERT_TRUE(fast) << "the block reader refused:\n" << document;
+  const Tree full = readFullYaml(document);
+  expectSameTree(*fast, fast->root(), full, full.root(), "root");
+}
+
+TEST(BlockYaml, ReadsTheFixturesAsYamlCppDoes) {
+  expectBothReadersAgree(readFixture("example.cuvelo"));
+  expectBothReadersAgree(readFixture("every_field.cuvelo"));
+}
+
+TEST(BlockYaml, ReadsWhatTheWriterWritesAsYamlCppDoes) {
+  Plan plan;
+  plan.name = "a: b";
+  plan.description = "multi\n\nline\n";
+  plan.header.termine = {
+      "", "~", "true", "16:30:00", "#x", "\"q\" \\ \x01 \xe2\x80\xa8 \xc2\x85", "- x", "x\ny"};
+  plan.header.custom_logo = "<svg>\n  <g/>\n</svg>";
+  plan.header.category_labels = {{"5", "null"}, {"a b", "é"}};
+  plan.cues.resize(1);
+  VmixCommand command;
+  command.vmix_input_data = FreeObject::parse(
+      R"({"n": -3, "f": 1.5, "big": 18446744073709551615, "list": [[1, [2]], [], {}, {"k": "v"}],
+          "empty": {}, "nothing": null, "t": "2025-12-01"})");
+  plan.cues[0].vmix_commands = {command};
+  expectBothReadersAgree(writePlanYaml(plan));
+}
+
+// Forms of the block subset that hand edits and other writers produce.
+const char* const kHandEdits[] = {
+    "# a plan\n\nname: Show   # the title\ndescription:\n\nheader:\n  sendung: 'it''s'\n",
+    "name: Show\r\nheader:\r\n    termine:\r\n    - one\r\n    - 'two'\r\n",
+    "cues:\n- id: a\n  pos: 1\n- id: b\n  vmix_commands:\n  -   id: c\n      name: x\n",
+    "cues:\n    -\n        id: a\n    - ~\n    -\n",
+    "\"name\": \"quoted key\"\n'description': x\nheader: {}\ncues: []\n",
+    "header:\n    termine:\n        - - a\n          - b\n        - - - c\n",
+    "name: |\n\n    first\n      more\n\n    last\n\n\ndescription: |-\n    x\n",
+    "name: \"\\x41\\u00e9\\U0001F600\\L\\P\\e\\/ \\\"\"\n",
+    "name: -5\ndescription: a#b\nheader:\n    von: 16:30:00\n    bis: x:y\n",
+};
+
+TEST(BlockYaml, ReadsHandEditedFormsAsYamlCppDoes) {
+  for (const char* document : kHandEdits) expectBothReadersAgree(document);
+}
+
+// yaml-cpp 0.7 turns the escapes \N and \_ into the single bytes 0x85 and 0xA0, which are not
+// UTF-8; the block reader gives U+0085 and U+00A0. Our writer uses \x85 and never \_.
+TEST(BlockYaml, DecodesNamedEscapesAsUtf8) {
+  const auto tree = readBlockYaml("name: \"\\N\\_\"\n");
+  ASSERT_TRUE(tree);
+  const Node& key = tree->at(tree->root().first);
+  EXPECT_EQ(tree->at(key.next).scalar(), "\xc2\x85\xc2\xa0");
+}
+
+// Everything outside the subset is left to yaml-cpp, which reads it correctly.
+const char* const kRefused[] = {
+    "name: &n Show\ndescription: *n\n",
+    "name: !!str 5\n",
+    "header:\n    termine: [a, b]\n",
+    "name: >\n    folded\n    text\n",
+    "name: plain\n    continued\n",
+    "name: \"quoted\n    continued\"\n",
+    "---\nname: Show\n",
+    "name: Show\n...\n",
+    "name:\tShow\n",
+    "? name\n: Show\n",
+    "name: |+\n    kept\n\n",
+    "name: |2\n      indented\n",
+    "    name: Show\n",
+    "name\n",
+    "name: a: b\n",
+    "name: Show\n  description: x\n",
+    "header:\n    sendung: x\n   von: y\n",
+};
+
+TEST(BlockYaml, LeavesOtherFormsToYamlCpp) {
+  for (const char* document : kRefused) {
+    EXPECT_FALSE(readBlockYaml(document)) << document;
+  }
+  const auto plan = readPlanYaml(kRefused[0]);
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(plan->description, "Show");
+  const auto folded = readPlanYaml(kRefused[3]);
+  ASSERT_TRUE(folded) << folded.error().message();
+  EXPECT_EQ(folded->name, "folded text\n");
+}
+
+}  // namespace
+}  // namespace cuvelo::plan::yaml
