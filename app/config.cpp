@@ -10,9 +10,15 @@
 #include <type_traits>
 
 #include "app/diagnostics.h"
-#include "app/file_util.h"
+#include "platform/file_util.h"
 
 namespace cuvelo::app {
+
+using platform::osError;
+using platform::readWholeFile;
+using platform::writeAll;
+using platform::writeWholeFile;
+
 namespace {
 
 // The file holds the web controller's PIN and the edit password.

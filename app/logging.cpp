@@ -12,9 +12,15 @@
 
 #include "app/config.h"
 #include "app/diagnostics.h"
-#include "app/file_util.h"
+#include "platform/file_util.h"
 
 namespace cuvelo::app {
+
+using platform::osError;
+using platform::readWholeFile;
+using platform::writeAll;
+using platform::writeWholeFile;
+
 namespace {
 
 using Clock = std::chrono::system_clock;

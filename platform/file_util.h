@@ -1,6 +1,6 @@
 #pragma once
 
-// Small file helpers for the settings and log files. Errors read like the operating system's
+// Whole-file reads and writes. Errors read like the operating system's
 // own: "<op> <path>: <reason>", e.g. "open /x/config.yaml: No such file or directory".
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include "platform/error.h"
 
-namespace cuvelo::app {
+namespace cuvelo::platform {
 
 Error osError(std::string_view op, const std::filesystem::path& path, int err);
 
@@ -24,4 +24,10 @@ Result<> writeWholeFile(const std::filesystem::path& path, std::string_view data
 Result<> writeAll(int fd, std::string_view data, const std::filesystem::path& path,
                   size_t& written);
 
-}  // namespace cuvelo::app
+// Writes `content` to `path` so that the file is either the old one or the whole new one, never a
+// truncated mix: a temporary file in the same folder, synced to disk, then renamed over the
+// target. The file gets `mode` (subject to the umask, as a fresh file would).
+Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                             unsigned mode = 0644);
+
+}  // namespace cuvelo::platform

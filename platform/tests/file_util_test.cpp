@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "platform/file_util.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

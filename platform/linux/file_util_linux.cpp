@@ -1,4 +1,4 @@
-#include "app/file_util.h"
+#include "platform/file_util.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace cuvelo::app {
+namespace cuvelo::platform {
 
 Error osError(std::string_view op, const std::filesystem::path& path, int err) {
   return Error(std::string(op) + " " + path.string() + ": " + std::generic_category().message(err));
@@ -63,4 +63,38 @@ Result<> writeWholeFile(const std::filesystem::path& path, std::string_view data
   return result;
 }
 
-}  // namespace cuvelo::app
+Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                             unsigned mode) {
+  const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::string tmp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return std::unexpected(osError("create", tmp, errno));
+
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  auto result = [&]() -> Result<> {
+    if (::fchmod(fd, static_cast<mode_t>(mode) & ~mask) != 0) {
+      return std::unexpected(osError("chmod", tmp, errno));
+    }
+    size_t written = 0;
+    if (auto w = writeAll(fd, content, path, written); !w) return w;
+    if (::fsync(fd) != 0) return std::unexpected(osError("sync", path, errno));
+    return {};
+  }();
+  if (::close(fd) != 0 && result) result = std::unexpected(osError("close", path, errno));
+  if (result && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    result = std::unexpected(osError("rename", path, errno));
+  }
+  if (!result) {
+    ::unlink(tmp.c_str());
+    return result;
+  }
+  // Make the rename itself durable.
+  if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+}  // namespace cuvelo::platform
