@@ -1,0 +1,76 @@
+// Every captured vMix document beside the repository (../shared/fixtures/vmix-xml) served as a
+// scenario: byte for byte until changed, and changed only where a function says.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "tools/vmix-sim/tests/sim_test_support.h"
+
+namespace cuvelo::vmixsim::testing {
+namespace {
+
+const std::filesystem::path kDir = CUVELO_SHARED_FIXTURES "/vmix-xml";
+
+std::vector<std::string> capturedFiles() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(kDir, ec)) {
+    if (e.path().extension() == ".xml") out.push_back(e.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  if (out.empty()) out.push_back("absent");  // one case that skips
+  return out;
+}
+
+std::string section(const std::string& doc, const std::string& open, const std::string& close) {
+  const auto a = doc.find(open);
+  const auto b = doc.find(close, a);
+  return a == std::string::npos || b == std::string::npos ? std::string() : doc.substr(a, b - a);
+}
+
+class CapturedDocument : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "absent") GTEST_SKIP() << "no captured documents in " << kDir;
+    text_ = readFile((kDir / GetParam()).string());
+  }
+  std::string text_;
+};
+
+TEST_P(CapturedDocument, IsServedByteForByte) {
+  RunningSim s(text_);
+  ASSERT_TRUE(s.sim);
+  EXPECT_EQ(s.document(), text_);
+  TcpClient tcp(s.sim->tcpPort());
+  tcp.send("XML\r\n");
+  ASSERT_TRUE(tcp.readRawLine());  // VERSION OK
+  EXPECT_EQ(tcp.readRawLine().value_or(""), "XML " + std::to_string(text_.size() + 2) + "\r\n");
+  EXPECT_EQ(tcp.readBytes(text_.size() + 2).value_or(""), text_ + "\r\n");
+}
+
+TEST_P(CapturedDocument, CutChangesProgramAndNothingElse) {
+  RunningSim s(text_);
+  ASSERT_TRUE(s.sim);
+  const std::string first = s.at("/vmix/inputs/input[1]/@number");
+  ASSERT_EQ(s.call("Function=PreviewInput&Input=" + first), 200);
+  ASSERT_EQ(s.call("Function=Cut"), 200);
+  EXPECT_EQ(s.at("/vmix/active"), first);
+  const std::string changed = s.document();
+  EXPECT_EQ(section(changed, "<inputs>", "</inputs>"), section(text_, "<inputs>", "</inputs>"));
+  EXPECT_EQ(section(changed, "<audio>", "</audio>"), section(text_, "<audio>", "</audio>"));
+  EXPECT_EQ(changed.substr(0, changed.find("<vmix>")), text_.substr(0, text_.find("<vmix>")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, CapturedDocument, ::testing::ValuesIn(capturedFiles()),
+                         [](const auto& i) {
+                           std::string name = i.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace cuvelo::vmixsim::testing
