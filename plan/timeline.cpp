@@ -1,0 +1,116 @@
+#include "plan/timeline.h"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace cuvelo::plan {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::optional<std::int64_t> signedDecimal(std::string_view text) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Exactly `min`…`max` digits and nothing else.
+std::optional<int> digits(std::string_view text, std::size_t min, std::size_t max) {
+  if (text.size() < min || text.size() > max) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::int64_t parseDuration(std::string_view length) {
+  std::string text(trim(length));
+  for (char& c : text) {
+    if (c == '\'') c = ':';
+  }
+  std::vector<std::string_view> parts;
+  std::string_view rest(text);
+  for (auto colon = rest.find(':'); colon != std::string_view::npos; colon = rest.find(':')) {
+    parts.push_back(rest.substr(0, colon));
+    rest.remove_prefix(colon + 1);
+  }
+  parts.push_back(rest);
+  if (parts.size() != 2 && parts.size() != 3) return 0;
+
+  std::int64_t seconds = 0;
+  for (const auto part : parts) {
+    const auto value = signedDecimal(trim(part));
+    if (!value) return 0;
+    // A length of billions of years is as unreadable as "xx", and must not overflow.
+    if (__builtin_mul_overflow(seconds, 60, &seconds) ||
+        __builtin_add_overflow(seconds, *value, &seconds)) {
+      return 0;
+    }
+  }
+  return seconds;
+}
+
+std::optional<std::int64_t> parseStartTime(std::string_view von) {
+  const std::string_view text = trim(von);
+  std::vector<std::string_view> parts;
+  std::string_view rest = text;
+  for (auto colon = rest.find(':'); colon != std::string_view::npos; colon = rest.find(':')) {
+    parts.push_back(rest.substr(0, colon));
+    rest.remove_prefix(colon + 1);
+  }
+  parts.push_back(rest);
+  if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+
+  const auto hours = digits(parts[0], 1, 2);
+  const auto minutes = digits(parts[1], 2, 2);
+  const auto seconds = parts.size() == 3 ? digits(parts[2], 2, 2) : std::optional<int>(0);
+  if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 59) {
+    return std::nullopt;
+  }
+  return *hours * 3600LL + *minutes * 60LL + *seconds;
+}
+
+std::string formatTimeOfDay(std::int64_t seconds) {
+  std::int64_t t = seconds % kDay;
+  if (t < 0) t += kDay;
+  char out[16];
+  std::snprintf(out, sizeof out, "%02d:%02d:%02d", static_cast<int>(t / 3600),
+                static_cast<int>(t / 60 % 60), static_cast<int>(t % 60));
+  return out;
+}
+
+Plan recalculateTimeline(Plan plan) {
+  if (plan.cues.empty()) return plan;
+  // Kept within one day all along: formatting wraps anyway, and the sum of many long lengths
+  // cannot overflow that way.
+  std::int64_t t = parseStartTime(plan.header.von).value_or(kDefaultStartSeconds);
+  std::int64_t pos = 1;
+  for (CueItem& cue : plan.cues) {
+    cue.pos = pos++;
+    cue.zeit = formatTimeOfDay(t);
+    t = ((t + parseDuration(cue.laenge) % kDay) % kDay + kDay) % kDay;
+    cue.zeit_bis = formatTimeOfDay(t);
+  }
+  return plan;
+}
+
+}  // namespace cuvelo::plan
