@@ -149,10 +149,12 @@ void BrowserHost::run() {
 
 void BrowserHost::stop() {
   std::vector<std::shared_ptr<EventClient>> clients;
+  bool wait_for_loop = false;
   {
     std::lock_guard lock(clients_mutex_);
     stopping_ = true;
     clients.assign(clients_.begin(), clients_.end());
+    wait_for_loop = run_called_ && !run_finished_;
   }
   for (auto& c : clients) {
     std::lock_guard lock(c->mutex);
@@ -164,6 +166,13 @@ void BrowserHost::stop() {
     std::lock_guard lock(dialogs_mutex_);
     for (auto& [id, d] : dialogs_) d->answer.set_value(std::nullopt);
     dialogs_.clear();
+  }
+  // httplib ignores stop() until its loop runs; a stop that comes right after run() started
+  // would otherwise leave the loop waiting in accept() for good.
+  for (int i = 0; wait_for_loop && !server_->is_running() && i < 2000; ++i) {
+    std::lock_guard lock(clients_mutex_);
+    if (run_finished_) break;
+    std::this_thread::sleep_for(1ms);
   }
   server_->stop();
 }

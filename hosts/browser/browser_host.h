@@ -82,6 +82,8 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   std::mutex clients_mutex_;
   std::set<std::shared_ptr<EventClient>> clients_;
   bool stopping_ = false;
+  bool run_called_ = false;
+  bool run_finished_ = false;
 
   std::mutex dialogs_mutex_;
   std::map<std::string, std::shared_ptr<PendingDialog>> dialogs_;
