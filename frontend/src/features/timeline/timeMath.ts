@@ -1,0 +1,104 @@
+/**
+ * The timeline's own length and time arithmetic, used for display and exports. It never
+ * writes `zeit`/`zeit_bis` back: the backend recomputes those (with times of day that wrap at
+ * midnight) whenever the cue list changes. Here hours run on past midnight instead
+ * (24:10:00), and a bare number is a length in minutes.
+ */
+
+export const DEFAULT_SHOW_START = '16:30:00';
+
+/** The leading integer of a text (blanks and a sign allowed before it), else 0. */
+function leadingInt(text: string | undefined): number {
+  const match = /^\s*([+-]?\d+)/.exec(text ?? '');
+  return match?.[1] === undefined ? 0 : Number.parseInt(match[1], 10);
+}
+
+/**
+ * Length of a cue's `laenge` in seconds: "1:02:03" is hours, minutes, seconds; "05:00" is
+ * minutes and seconds; "60'00" is minutes and seconds; "5" is five minutes. Parts that are not
+ * numbers count 0.
+ */
+export function cueLengthSeconds(laenge: string | null | undefined): number {
+  const text = laenge ?? '';
+  if (text === '') return 0;
+  if (text.includes(':')) {
+    const parts = text.split(':');
+    if (parts.length === 3) {
+      return leadingInt(parts[0]) * 3600 + leadingInt(parts[1]) * 60 + leadingInt(parts[2]);
+    }
+    if (parts.length === 2) return leadingInt(parts[0]) * 60 + leadingInt(parts[1]);
+  }
+  if (text.includes("'")) {
+    const [minutes, seconds] = text.split("'");
+    return leadingInt(minutes) * 60 + leadingInt(seconds);
+  }
+  return leadingInt(text) * 60;
+}
+
+const pad2 = (n: number): string => String(n).padStart(2, '0');
+
+/** Seconds as HH:MM:SS without wrapping at midnight (24:10:00, 100:00:00). */
+export function formatClock(seconds: number): string {
+  const sign = seconds < 0 ? '-' : '';
+  const total = Math.abs(Math.trunc(seconds));
+  const hours = Math.floor(total / 3600);
+  return `${sign}${pad2(hours)}:${pad2(Math.floor(total / 60) % 60)}:${pad2(total % 60)}`;
+}
+
+/** Hours, minutes and seconds of a clock text, each read leniently. */
+function clockSeconds(text: string): number {
+  const [hours, minutes, seconds] = text.split(':');
+  return leadingInt(hours) * 3600 + leadingInt(minutes) * 60 + leadingInt(seconds);
+}
+
+export interface CueTimes {
+  start: string;
+  end: string;
+}
+
+/**
+ * Start and end of every cue as the timeline shows them: the first starts at the header's
+ * `von` (16:30:00 when empty) and each runs for its `laenge`. The stored times are not used.
+ */
+export function displayedTimes(
+  von: string | null | undefined,
+  cues: readonly { laenge?: string | null }[],
+): CueTimes[] {
+  const start = (von ?? '').trim() === '' ? DEFAULT_SHOW_START : (von ?? '');
+  let t = clockSeconds(start);
+  return cues.map((cue) => {
+    const times = { start: formatClock(t), end: '' };
+    t += cueLengthSeconds(cue.laenge);
+    times.end = formatClock(t);
+    return times;
+  });
+}
+
+/**
+ * The header's `laenge` for its `von` and `bis` (hours and minutes; seconds are ignored):
+ * "1:00:00" for an hour or more, "15:00" below. null when either is empty or `bis` is not
+ * after `von` — the length then stays as it is.
+ */
+export function headerLength(
+  von: string | null | undefined,
+  bis: string | null | undefined,
+): string | null {
+  if (!von?.trim() || !bis?.trim()) return null;
+  const minutesOf = (text: string) => {
+    const [hours, minutes] = text.split(':');
+    return leadingInt(hours) * 60 + leadingInt(minutes);
+  };
+  const minutes = minutesOf(bis) - minutesOf(von);
+  if (minutes <= 0) return null;
+  if (minutes >= 60) return `${Math.floor(minutes / 60)}:${pad2(minutes % 60)}:00`;
+  return `${minutes}:00`;
+}
+
+/**
+ * End time proposed for a new cue before the backend recalculates: the previous cue's
+ * `zeit_bis` (or 00:00:00) plus two minutes, hours not wrapped.
+ */
+export function proposedEndTime(previousEnd: string | null | undefined): string {
+  const end = previousEnd?.trim() ? previousEnd : '00:00:00';
+  return formatClock(clockSeconds(end) + 120);
+}
