@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "plan/plan_json.h"
@@ -70,6 +72,9 @@ const Plan& plan() {
   return p;
 }
 
+// Each benchmark times building its result; releasing it is timed apart (BM_Release…), as
+// nlohmann's JSON takes longer to release than to build.
+
 void BM_WritePlanYaml(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -83,30 +88,63 @@ BENCHMARK(BM_WritePlanYaml)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPlanYaml(benchmark::State& state) {
   const std::string text = writePlanYaml(plan());
+  std::optional<cuvelo::Result<Plan>> read;
   for (auto _ : state) {
-    auto read = readPlanYaml(text);
-    if (!read) state.SkipWithError(read.error().message().c_str());
-    benchmark::DoNotOptimize(read);
+    read.emplace(readPlanYaml(text));
+    if (!*read) state.SkipWithError((*read).error().message().c_str());
+    state.PauseTiming();
+    read.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ReadPlanYaml)->Unit(benchmark::kMillisecond);
 
+void BM_ReleasePlan(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = std::make_unique<Plan>(plan());
+    state.ResumeTiming();
+    copy.reset();
+  }
+}
+BENCHMARK(BM_ReleasePlan)->Unit(benchmark::kMillisecond);
+
 void BM_EncodePlanJson(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(encodeJson(plan()));
+  std::optional<json> encoded;
+  for (auto _ : state) {
+    encoded.emplace(encodeJson(plan()));
+    state.PauseTiming();
+    encoded.reset();
+    state.ResumeTiming();
+  }
 }
 BENCHMARK(BM_EncodePlanJson)->Unit(benchmark::kMillisecond);
 
+void BM_ReleasePlanJson(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<json> encoded(encodeJson(plan()));
+    state.ResumeTiming();
+    encoded.reset();
+  }
+}
+BENCHMARK(BM_ReleasePlanJson)->Unit(benchmark::kMillisecond);
+
 void BM_DecodePlanJson(benchmark::State& state) {
   const json j = encodeJson(plan());
+  std::unique_ptr<Plan> decoded;
   for (auto _ : state) {
-    Plan decoded;
-    cuvelo::bridge::decodeValue(j, decoded, "");
-    benchmark::DoNotOptimize(decoded);
+    decoded = std::make_unique<Plan>();
+    cuvelo::bridge::decodeValue(j, *decoded, "");
+    state.PauseTiming();
+    decoded.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_DecodePlanJson)->Unit(benchmark::kMillisecond);
 
-// The whole way of a plan through the bridge: JSON text in, records, JSON text out.
+// The whole way of a plan through the bridge, releases included: JSON text in, records, JSON
+// text out.
 void BM_PlanThroughJsonText(benchmark::State& state) {
   const std::string text = encodeJson(plan()).dump();
   state.counters["json_bytes"] = static_cast<double>(text.size());
