@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/documents.h"
 #include "app/diagnostics.h"
 #include "app/operations.h"
 
@@ -11,25 +12,6 @@ namespace cuvelo::app {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Until the plan documents are wired in there is never an open plan.
-class NoDocuments final : public DocumentSession {
- public:
-  bool hasUnsavedChanges() override { return false; }
-  Result<> quickSave() override { return fail("saving plans is not available in this version"); }
-  Result<> openFileFromOS(const std::string&) override {
-    return fail("opening plan files is not available in this version");
-  }
-};
-
-NoDocuments kNoDocuments;
-
-std::string trimLower(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return toLowerAscii(text.substr(first, last - first + 1));
-}
 
 std::string describe(const Result<std::string>& answer) {
   return "selection='" + (answer ? *answer : std::string()) +
@@ -81,20 +63,24 @@ const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard) {
 
 App::App(AppDeps deps)
     : deps_(deps),
-      documents_(&kNoDocuments),
       config_(deps.folders, deps.out),
-      logging_(deps.folders, deps.out) {
+      logging_(deps.folders, deps.out),
+      plan_documents_(std::make_unique<Documents>(DocumentDeps{
+          deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
+          [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }})) {
+  documents_ = plan_documents_.get();
   logging_.useConfig(config_);
   registerOperations();
 }
 
 App::~App() {
   tasks_.stop();
+  plan_documents_->stop();
   config_.stopBackgroundTasks();
 }
 
 void App::setDocuments(DocumentSession* documents) {
-  documents_ = documents != nullptr ? documents : &kNoDocuments;
+  documents_ = documents != nullptr ? documents : plan_documents_.get();
 }
 
 void App::setStartupFile(const std::string& path) {
@@ -130,7 +116,7 @@ void App::onStartup() {
   }
   config_.writeDefaultIfMissing();
 
-  // The recent-files list is loaded here once plan documents exist.
+  plan_documents_->loadRecentFiles();
 
   logging_.clearCommandLog();
 
@@ -274,6 +260,7 @@ bool App::quitWithUnsavedChanges() {
 void App::onShutdown() {
   if (shut_down_.exchange(true)) return;
   tasks_.stop();
+  plan_documents_->stop();
   config_.stopBackgroundTasks();
   logging_.shutdown();
 }
@@ -289,6 +276,7 @@ void App::registerOperations() {
 
   registerConfigOperations(b, config_);
   registerLoggingOperations(b, logging_, config_);
+  plan_documents_->registerOperations();
 
   // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
   // scheduled; quitting and switching plans are refused meanwhile.

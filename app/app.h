@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,8 @@ struct AppDeps {
 };
 
 // The application object: session state, lifecycle hooks, and the operations of the shell.
+class Documents;
+
 class App {
  public:
   explicit App(AppDeps deps);
@@ -84,6 +87,7 @@ class App {
   // The settings file and the logs, for the subsystems that read settings or write log lines.
   ConfigStore& config() { return config_; }
   Logging& logging() { return logging_; }
+  Documents& documents() { return *plan_documents_; }
 
  private:
   void registerOperations();
@@ -93,10 +97,11 @@ class App {
   void openFromEvent(const bridge::EventBus::Value& value);
 
   AppDeps deps_;
-  DocumentSession* documents_;
 
   ConfigStore config_;
   Logging logging_;
+  std::unique_ptr<Documents> plan_documents_;
+  DocumentSession* documents_ = nullptr;
 
   std::atomic<bool> started_{false};
   std::atomic<bool> shut_down_{false};

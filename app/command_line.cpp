@@ -11,6 +11,13 @@ std::string toLowerAscii(std::string text) {
   return text;
 }
 
+std::string trimLower(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return toLowerAscii(text.substr(first, last - first + 1));
+}
+
 void printStartLines(const std::vector<std::string>& argv, std::ostream& out) {
   out << "Starting Cuvelo, Args: " << argv.size() << '\n';
   for (size_t i = 0; i < argv.size(); ++i) out << "  Arg[" << i << "]: " << argv[i] << '\n';

@@ -19,4 +19,7 @@ std::optional<std::string> findStartupFile(const std::vector<std::string>& argv,
 
 std::string toLowerAscii(std::string text);
 
+// A dialog's answer as the questions compare it: blanks trimmed, lower-cased.
+std::string trimLower(const std::string& text);
+
 }  // namespace cuvelo::app

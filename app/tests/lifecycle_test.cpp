@@ -79,15 +79,8 @@ struct Harness {
 
  private:
   std::vector<std::string> sessionLines() {
-    static const std::regex kLine(R"(^\[[^\]]+\] \[(\S+) *\] (.*)$)");
     if (session_log_.empty()) session_log_ = app.logging().logPaths()["current"];
-    std::vector<std::string> lines;
-    std::ifstream in(session_log_);
-    std::smatch m;
-    for (std::string line; std::getline(in, line);) {
-      if (std::regex_match(line, m, kLine)) lines.push_back(m[1].str() + " " + m[2].str());
-    }
-    return lines;
+    return cuvelo::testing::sessionLogEntries(session_log_);
   }
   std::string session_log_;
   size_t mark_ = 0;
@@ -351,9 +344,9 @@ TEST(OpenFileEvent, IgnoresPayloadsThatAreNotText) {
 TEST(Operations, NotYetBuiltOnesAnswerAClearError) {
   Harness h;
   for (const auto& name : operationNames()) EXPECT_TRUE(h.bridge.has(name)) << name;
-  const auto r = h.bridge.callNow("OpenFileFromOS", bridge::json::array({"/x.cuvelo"}));
+  const auto r = h.bridge.callNow("SwitchToCamera", bridge::json::array({1}));
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "OpenFileFromOS is not available in this version");
+  EXPECT_EQ(r.error, "SwitchToCamera is not available in this version");
 }
 
 TEST(Shutdown, LogsOnceAndClosesTheLogs) {

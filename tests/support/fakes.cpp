@@ -1,6 +1,8 @@
 #include "tests/support/fakes.h"
 
+#include <fstream>
 #include <random>
+#include <regex>
 
 namespace cuvelo::testing {
 
@@ -14,6 +16,17 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> sessionLogEntries(const std::filesystem::path& file) {
+  static const std::regex kLine(R"(^\[[^\]]+\] \[(\S+) *\] (.*)$)");
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, m, kLine)) lines.push_back(m[1].str() + " " + m[2].str());
+  }
+  return lines;
 }
 
 void ScriptedDialogs::script(std::vector<Answer> answers) {

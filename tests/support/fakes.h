@@ -25,6 +25,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The lines of a session log file as "CATEGORY message" (time stamps and padding dropped).
+std::vector<std::string> sessionLogEntries(const std::filesystem::path& file);
+
 // Every user folder inside one temporary root.
 class TempFolders final : public platform::Folders {
  public:

@@ -1,0 +1,115 @@
+#pragma once
+
+// The open plan as the backend holds it (current file, current plan, unsaved mark), the recent
+// files, and the operations that create, open, save, append, duplicate and close plans.
+//
+// The backend's current plan is kept equal to what the user sees: besides create, load, quick
+// save and duplicate, every cue operation and every MarkPlanAsModified that carries the UI's
+// plan replace it. The quit and close questions and the quit-time save act on it.
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/config.h"
+#include "app/delayed_tasks.h"
+#include "app/logging.h"
+#include "plan/plan.h"
+
+namespace cuvelo::app {
+
+struct DocumentDeps {
+  bridge::Bridge& bridge;
+  platform::Folders& folders;
+  platform::Dialogs& dialogs;
+  std::ostream& out;
+  ConfigStore& config;
+  Logging& logging;
+  // Shows the Stay Awake warning and answers true when the operation must be refused.
+  std::function<bool(StayAwakeGuard)> blocked_by_stay_awake;
+};
+
+class Documents final : public DocumentSession {
+ public:
+  explicit Documents(DocumentDeps deps);
+  ~Documents() override;
+  Documents(const Documents&) = delete;
+  Documents& operator=(const Documents&) = delete;
+
+  void registerOperations();
+  // Start-up: the recent-files list from recent.json (missing or unreadable: empty).
+  void loadRecentFiles();
+  // Whether the web controller runs, written into every saved plan. Not running until set.
+  void setWebControllerRunning(std::function<bool()> running);
+  // The folder of SavePlan/LoadPlan/ListPlans; "plans" in the working directory by default.
+  void setPlansFolder(std::filesystem::path folder);
+  void stop();
+
+  // What the lifecycle needs.
+  bool hasUnsavedChanges() override;
+  Result<> quickSave() override;
+  Result<> openFileFromOS(const std::string& path) override;
+
+  Result<plan::Plan> createNewPlan(const std::string& name);
+  Result<plan::Plan> loadPlanFromPath(const std::string& path);
+  Result<plan::Plan> loadPlanForAppend(const std::string& path);
+  Result<> quickSave(const plan::Plan& plan);
+  Result<> savePlanToPath(const plan::Plan& plan, const std::string& path);
+  Result<std::string> showSaveDialog(const std::string& name);
+  Result<std::string> showOpenDialog();
+  Result<std::string> showAppendDialog();
+  Result<bool> closePlan(const plan::Plan& plan);
+  Result<plan::Plan> duplicatePlan(const plan::Plan& plan, const std::string& new_name);
+  Result<> savePlan(const plan::Plan& plan, const std::string& file_name);
+  Result<plan::Plan> loadPlan(const std::string& file_name);
+  Result<std::vector<std::string>> listPlans();
+  std::vector<std::string> recentFiles();
+
+  std::string currentFilePath();
+  void setCurrentFilePath(const std::string& path);
+  std::optional<plan::Plan> currentPlan();
+  void markModified(std::optional<plan::Plan> plan);
+
+  std::filesystem::path recentFilesPath() const;
+
+ private:
+  struct State {
+    std::string file_path;
+    std::optional<plan::Plan> plan;
+    bool unsaved = false;
+  };
+
+  // A cue operation's result becomes the open plan, marked as changed.
+  Result<plan::Plan> adoptChanged(Result<plan::Plan> changed);
+  void addRecent(const std::string& path);
+  void writeRecent(const std::vector<std::string>& list);
+  void clearState();
+  std::string startFolder(bool create);
+  void rememberFolder(const std::string& chosen_file);
+  Result<std::string> askForFile(bool save, const std::string& title, const std::string& name);
+  Result<bool> askBeforeClose(const plan::Plan& plan);
+  Result<std::filesystem::path> plansFile(const std::string& file_name) const;
+  void emit(const std::string& name, std::optional<nlohmann::json> value = std::nullopt);
+  void say(const std::string& line);
+
+  DocumentDeps deps_;
+  std::function<bool()> web_controller_running_;
+  std::filesystem::path plans_folder_ = "plans";
+
+  std::mutex state_mutex_;
+  State state_;
+
+  std::mutex recent_mutex_;  // the list and its file
+  std::vector<std::string> recent_;
+
+  DelayedTasks tasks_;
+};
+
+// True for the current-path values that mean "this plan has no file yet".
+bool isNoFilePath(const std::string& path);
+
+}  // namespace cuvelo::app

@@ -1,0 +1,408 @@
+#include "app/documents.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "plan/plan_json.h"
+#include "plan/plan_yaml.h"
+#include "platform/file_util.h"
+#include "tests/support/fakes.h"
+
+namespace cuvelo::app {
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::json;
+using cuvelo::testing::RecordingShell;
+using cuvelo::testing::ScriptedDialogs;
+using cuvelo::testing::TempDir;
+using cuvelo::testing::TempFolders;
+
+// The application with its real documents, settings and logs in a temporary home; operations
+// are called through the bridge as the UI calls them.
+struct Harness {
+  TempDir dir;
+  TempFolders folders{dir.path()};
+  ScriptedDialogs dialogs;
+  RecordingShell shell;
+  std::ostringstream out;
+  bridge::Bridge bridge{2, 16};
+  App app{{bridge, folders, dialogs, shell, out}};
+  std::mutex events_mutex;
+  std::vector<std::string> events;  // "name value"
+
+  Harness() {
+    bridge.events().addUiSink([this](const std::string& name, const bridge::EventBus::Value& v) {
+      std::lock_guard lock(events_mutex);
+      events.push_back(name + (v ? " " + v->dump() : ""));
+    });
+    app.onStartup();
+    app.documents().setPlansFolder(dir.path() / "plans");
+    takeEvents();
+  }
+
+  bridge::Reply call(const std::string& name, json args = json::array()) {
+    return bridge.callNow(name, args);
+  }
+  json ok(const std::string& name, json args = json::array()) {
+    auto r = call(name, std::move(args));
+    EXPECT_TRUE(r.ok) << name << ": " << r.error;
+    return r.result;
+  }
+  std::vector<std::string> takeEvents() {
+    std::lock_guard lock(events_mutex);
+    return std::exchange(events, {});
+  }
+  std::vector<std::string> logged() {
+    auto all = cuvelo::testing::sessionLogEntries(app.logging().logPaths()["current"]);
+    std::vector<std::string> out_lines;
+    for (auto& l : all) {
+      if (!l.starts_with("SYSTEM") && !l.starts_with("CONFIG")) out_lines.push_back(l);
+    }
+    return out_lines;
+  }
+  fs::path file(const std::string& name, const std::string& content = "") {
+    const fs::path p = dir.path() / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << content;
+    return p;
+  }
+  json newPlan(const std::string& name = "Abendshow") { return ok("CreateNewPlan", {name}); }
+};
+
+std::string planText(const std::string& name) {
+  return "name: " + name +
+         "\ndescription: \"\"\nheader:\n    sendung: X\ncues:\n    - id: c1\n      laenge: "
+         "\"01:00\"\n";
+}
+
+TEST(CreateNewPlan, HasTheNewPlanDefaultsAndTheConfiguredPlaybackSettings) {
+  Harness h;
+  Config config = *h.app.config().load();
+  config.default_drag_transition = "Fade";
+  config.default_image_duration = 7;
+  ASSERT_TRUE(h.app.config().save(config));
+  const json p = h.newPlan();
+  EXPECT_EQ(p["name"], "Abendshow");
+  EXPECT_EQ(p["description"], "Neuer Cuvelo");
+  EXPECT_EQ(p["header"]["sendung"], "NEUE SENDUNG");
+  EXPECT_EQ(p["header"]["von"], "16:30:00");
+  EXPECT_EQ(p["header"]["laenge"], "60'00");
+  EXPECT_EQ(p["header"]["termine"], json::array({"Aufbau, Technikprobe : 15:00 - 15:30 Uhr"}));
+  EXPECT_EQ(p["header"]["autoRestartBeforePlayback"], false) << "present even when false";
+  EXPECT_EQ(p["header"]["defaultDragTransition"], "Fade");
+  EXPECT_EQ(p["header"]["defaultImageDuration"], 7);
+  EXPECT_EQ(h.logged(), std::vector<std::string>{"PLAN_CREATE New plan created: Abendshow"});
+  EXPECT_EQ(h.ok("GetCurrentFilePath"), "");
+  EXPECT_EQ(h.ok("HasUnsavedChanges"), false);
+}
+
+TEST(LoadPlanFromPath, OpensAndEmitsOrKeepsEverythingOnFailure) {
+  Harness h;
+  const auto good = h.file("shows/good.cuvelo", planText("Gut"));
+  const auto bad = h.file("shows/bad.cuvelo", "name: [unclosed\n");
+  const auto wrong = h.file("shows/wrong.cuvelo", "name: x\ncues:\n    - pos: abc\n");
+
+  const json p = h.ok("LoadPlanFromPath", {good.string()});
+  EXPECT_EQ(p["name"], "Gut");
+  EXPECT_EQ(h.takeEvents(),
+            (std::vector<std::string>{"recent-files-updated [\"" + good.string() + "\"]",
+                                      "file-loaded \"" + good.string() + "\"",
+                                      "current-file-changed \"" + good.string() + "\""}));
+  EXPECT_EQ(h.logged(), std::vector<std::string>{"PLAN_LOAD Plan loaded: good.cuvelo"});
+
+  for (const auto& broken : {bad, wrong, h.dir.path() / "missing.cuvelo"}) {
+    const auto r = h.call("LoadPlanFromPath", {broken.string()});
+    EXPECT_FALSE(r.ok) << broken;
+  }
+  EXPECT_EQ(h.call("LoadPlanFromPath", {(h.dir.path() / "missing.cuvelo").string()}).error,
+            "open " + (h.dir.path() / "missing.cuvelo").string() + ": No such file or directory");
+  EXPECT_TRUE(h.takeEvents().empty());
+  EXPECT_EQ(h.ok("GetCurrentFilePath"), good.string());
+  EXPECT_EQ(h.app.documents().currentPlan()->name, "Gut");
+}
+
+TEST(RecentFiles, NewestFirstWithoutDuplicatesAtMostTenPrunedWhenGone) {
+  Harness h;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 11; ++i) {
+    paths.push_back(h.file("p" + std::to_string(i) + ".cuvelo", planText("P")).string());
+    h.ok("LoadPlanFromPath", {paths.back()});
+  }
+  h.ok("LoadPlanFromPath", {paths[5]});
+  json list = h.ok("GetRecentFiles");
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list[0], paths[5]);
+  EXPECT_EQ(list[1], paths[10]);
+  EXPECT_EQ(list[9], paths[1]) << "p0 fell off the end";
+
+  fs::remove(paths[10]);
+  list = h.ok("GetRecentFiles");
+  EXPECT_EQ(list.size(), 9u);
+  EXPECT_EQ(list[1], paths[9]);
+  // The shortened list is what the file holds, and what the next start reads.
+  const auto stored = json::parse(*platform::readWholeFile(h.app.documents().recentFilesPath()));
+  EXPECT_EQ(stored, list);
+}
+
+TEST(QuickSave, AsksForAPathOnlyWhenThePlanHasNoFile) {
+  Harness h;
+  const json plan = h.newPlan("Show.cuvelo.cuvelo");
+  const fs::path target = h.dir.path() / "out" / "Show.cuvelo";
+  fs::create_directories(target.parent_path());
+
+  for (const char* no_file : {"", "new", "Neue_Sendung_1.cuvelo"}) {
+    h.ok("SetCurrentFilePath", {no_file});
+    h.dialogs.script({{""}});  // cancelled: nothing saved, no error
+    EXPECT_EQ(h.call("QuickSave", {plan}).result, nullptr);
+  }
+  const auto asked = h.dialogs.fileDialogs();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].title, "Cuvelo speichern unter...");
+  EXPECT_EQ(asked[0].default_filename, "Show.cuvelo");
+  EXPECT_EQ(asked[0].default_directory, (h.folders.documents() / "Cuvelo").string());
+  EXPECT_TRUE(fs::is_directory(h.folders.documents() / "Cuvelo"));
+  ASSERT_EQ(asked[0].filters.size(), 3u);
+  EXPECT_EQ(asked[0].filters[0].pattern, "*.cuvelo");
+
+  h.takeEvents();
+  h.dialogs.script({{target.string()}});
+  ASSERT_TRUE(h.call("QuickSave", {plan}).ok);
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(h.ok("GetCurrentFilePath"), target.string());
+  EXPECT_EQ(h.app.config().load()->last_used_directory, target.parent_path().string());
+
+  // With a file, quick save writes directly and "file-saved" comes twice.
+  h.takeEvents();
+  ASSERT_TRUE(h.call("QuickSave", {plan}).ok);
+  EXPECT_EQ(h.dialogs.fileDialogs().size(), 4u);
+  int saved = 0;
+  for (const auto& e : h.takeEvents()) saved += e.starts_with("file-saved ") ? 1 : 0;
+  EXPECT_EQ(saved, 2);
+  // The next dialog starts where the last file was chosen.
+  h.dialogs.script({{""}});
+  h.ok("ShowOpenDialog");
+  EXPECT_EQ(h.dialogs.fileDialogs().back().default_directory, target.parent_path().string());
+  EXPECT_EQ(h.dialogs.fileDialogs().back().title, "Cuvelo öffnen...");
+}
+
+TEST(SavePlanToPath, CompletesChecksAndWritesWholeFiles) {
+  Harness h;
+  json plan = h.newPlan();
+  plan["header"]["modified"] = "2020-01-01T00:00:00Z";
+  const fs::path base = h.dir.path() / "save";
+  fs::create_directories(base);
+
+  ASSERT_TRUE(h.call("SavePlanToPath", {plan, (base / "abend").string()}).ok);
+  const auto written = plan::readPlanYaml(*platform::readWholeFile(base / "abend.cuvelo"));
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->header.modified.toRfc3339(), "2020-01-01T00:00:00Z") << "set by the save";
+  EXPECT_EQ(h.logged().back(), "PLAN_SAVE Plan saved: abend.cuvelo");
+
+  const auto bad = h.call("SavePlanToPath", {plan, (base / "a?b").string()});
+  EXPECT_FALSE(bad.ok);
+  EXPECT_NE(bad.error.find("invalid file path: "), std::string::npos) << bad.error;
+  EXPECT_NE(bad.error.find("forbidden character"), std::string::npos) << bad.error;
+
+  // A write that cannot happen leaves the document as it was.
+  const auto missing = h.call("SavePlanToPath", {plan, (base / "no" / "x.cuvelo").string()});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(h.ok("GetCurrentFilePath"), (base / "abend.cuvelo").string());
+}
+
+struct CloseCase {
+  const char* name;
+  bool unsaved;
+  std::vector<ScriptedDialogs::Answer> answers;
+  bool closed;
+  bool saved;
+  const char* log_line;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const CloseCase kCloseCases[] = {
+    {"clean_closes_directly", false, {}, true, false, ""},
+    {"escape_keeps", true, {{""}}, false, false, ""},
+    {"ja_saves_and_closes", true, {{"Ja"}}, true, true, "INFO Plan saved and closed"},
+    {"nein_nein_keeps", true, {{"Nein"}, {"Nein"}}, false, false, ""},
+    {"nein_ja_closes_without_saving",
+     true,
+     {{"Nein"}, {"Ja"}},
+     true,
+     false,
+     "INFO Plan closed without saving"},
+    {"nein_ok_closes", true, {{"Nein"}, {"OK"}}, true, false, "INFO Plan closed without saving"},
+    {"nein_other_keeps", true, {{"Nein"}, {"später"}}, false, false, ""},
+    {"dialog_error_keeps", true, {{"", true}}, false, false, ""},
+};
+
+class ClosePlan : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(ClosePlan, FollowsTheAnswers) {
+  const auto& c = GetParam();
+  Harness h;
+  const auto path = h.file("close/show.cuvelo", planText("Show"));
+  json plan = h.ok("LoadPlanFromPath", {path.string()});
+  plan["description"] = "changed in the UI";
+  if (c.unsaved) h.ok("MarkPlanAsModified", {plan});
+  h.dialogs.script(c.answers);
+
+  const auto r = h.call("ClosePlan", {plan});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.result, c.closed);
+  const auto stored = plan::readPlanYaml(*platform::readWholeFile(path));
+  EXPECT_EQ(stored->description == "changed in the UI", c.saved);
+  EXPECT_EQ(h.ok("GetCurrentFilePath") == "", c.closed);
+  const auto lines = h.logged();
+  if (std::string(c.log_line).empty()) {
+    EXPECT_TRUE(lines.empty() || !lines.back().starts_with("INFO")) << lines.back();
+  } else {
+    EXPECT_EQ(lines.back(), c.log_line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ClosePlan, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ClosePlan, ShowsTheExactQuestionsAndRefusesWhileStayAwake) {
+  Harness h;
+  const json plan = h.newPlan();
+  h.ok("MarkPlanAsModified", {plan});
+  h.dialogs.script({{"Nein"}, {"Nein"}});
+  EXPECT_EQ(h.ok("ClosePlan", {plan}), false);
+  h.app.setStayAwakeActive(true);
+  EXPECT_EQ(h.ok("ClosePlan", {plan}), false);
+  const auto shown = h.dialogs.shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].title, "Ungespeicherte Änderungen");
+  EXPECT_EQ(shown[0].message, "Möchten Sie die Änderungen speichern?");
+  EXPECT_EQ(shown[1].title, "Ohne Speichern schließen?");
+  EXPECT_EQ(shown[1].message,
+            "Alle Änderungen gehen verloren.\nWirklich ohne Speichern schließen?");
+  EXPECT_EQ(shown[1].default_button, "Nein");
+  EXPECT_EQ(shown[2].title, "Cannot Close Plan");
+  EXPECT_EQ(shown[2].kind, platform::DialogKind::Warning);
+}
+
+TEST(StayAwake, RefusesSwitchingPlans) {
+  Harness h;
+  const auto path = h.file("sa/show.cuvelo", planText("S"));
+  h.app.setStayAwakeActive(true);
+  const struct {
+    const char* op;
+    json args;
+    const char* error;
+  } cases[] = {
+      {"CreateNewPlan", {"x"}, "cannot create plan while stay awake is active"},
+      {"LoadPlanFromPath", {path.string()}, "cannot load plan while stay awake is active"},
+      {"ShowOpenDialog", json::array(), "cannot open file while stay awake is active"},
+      {"OpenFileFromOS", {path.string()}, "cannot open file while stay awake is active"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(h.call(c.op, c.args).error, c.error) << c.op;
+  EXPECT_EQ(h.ok("ClosePlan", {json::object()}), false);
+  EXPECT_EQ(h.dialogs.shown().size(), 5u);
+  EXPECT_TRUE(h.dialogs.fileDialogs().empty());
+}
+
+TEST(OpenFileFromOS, ChecksTheExtensionThenOpensAndAnnouncesThePlan) {
+  Harness h;
+  const auto upper = h.file("os/show.CUVELO", planText("Upper"));
+  EXPECT_EQ(h.call("OpenFileFromOS", {upper.string()}).error, "unsupported file type");
+  const auto path = h.file("os/show.cuvelo", planText("Vom System"));
+  ASSERT_TRUE(h.call("OpenFileFromOS", {path.string()}).ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto events = h.takeEvents();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_TRUE(events[events.size() - 2].starts_with("file-opened {"));
+  EXPECT_NE(events[events.size() - 2].find("\"Vom System\""), std::string::npos);
+  EXPECT_EQ(events.back(), "current-file-changed \"" + path.string() + "\"");
+}
+
+TEST(Quit, SavesThePlanTheUiHandedOver) {
+  Harness h;
+  const auto path = h.file("quit/show.cuvelo", planText("Show"));
+  json plan = h.ok("LoadPlanFromPath", {path.string()});
+  json cue = {{"live_grafik", "Neuer Beitrag"}, {"laenge", "02:00"}};
+  plan = h.ok("AddCue", {plan, cue});
+  EXPECT_EQ(h.logged().back(), "CUE_ADD Cue added: Neuer Beitrag");
+  plan["header"]["sendung"] = "Edited in the header";
+  h.ok("MarkPlanAsModified", {plan});
+
+  h.dialogs.script({{"Ja"}});
+  EXPECT_FALSE(h.app.onBeforeClose()) << "the window may close";
+  const auto stored = plan::readPlanYaml(*platform::readWholeFile(path));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->header.sendung, "Edited in the header");
+  ASSERT_EQ(stored->cues.size(), 2u);
+  EXPECT_EQ(stored->cues[1].live_grafik, "Neuer Beitrag");
+}
+
+TEST(CueOperations, MarkTheDocumentAndLogAsTheyChangeIt) {
+  Harness h;
+  json plan = h.newPlan();
+  h.takeEvents();
+  plan = h.ok("AddCue", {plan, {{"live_grafik", "A"}, {"laenge", "01:00"}}});
+  plan = h.ok("AddCue", {plan, {{"live_grafik", "B"}, {"laenge", "01:00"}}});
+  const std::string first = plan["cues"][0]["id"];
+  plan = h.ok("UpdateCue", {plan, first, {{"live_grafik", "A2"}, {"aufzeichnung", true}}});
+  EXPECT_FALSE(plan["cues"][0].contains("aufzeichnung"));
+  plan = h.ok("ReorderCues", {plan, 1, 0});
+  plan = h.ok("DeleteCue", {plan, first});
+  EXPECT_EQ(plan["cues"].size(), 1u);
+  EXPECT_EQ(h.call("DeleteCue", {plan, "nope"}).error, "cue not found");
+  EXPECT_NE(h.call("AddCue", {plan, {{"pos", "3"}}}).error.find("expected an integer"),
+            std::string::npos);
+
+  int modified = 0;
+  for (const auto& e : h.takeEvents()) modified += e == "plan-modified" ? 1 : 0;
+  EXPECT_EQ(modified, 5);
+  EXPECT_EQ(h.ok("HasUnsavedChanges"), true);
+  EXPECT_EQ(h.logged(),
+            (std::vector<std::string>{"PLAN_CREATE New plan created: Abendshow",
+                                      "CUE_ADD Cue added: A", "CUE_ADD Cue added: B",
+                                      "CUE_UPDATE Cue updated: A2", "CUE_DELETE Cue deleted: A2"}));
+}
+
+TEST(PlansFolder, KeepsFileNamesInsideIt) {
+  Harness h;
+  fs::create_directories(h.dir.path() / "plans");
+  const json plan = h.newPlan("Zweite Show!");
+  for (const char* name : {"../escape.yaml", "a/b.yaml", "..", ""}) {
+    EXPECT_NE(h.call("SavePlan", {plan, name}).error.find("invalid plan file name"),
+              std::string::npos)
+        << name;
+    EXPECT_FALSE(h.call("LoadPlan", {name}).ok) << name;
+  }
+  EXPECT_FALSE(fs::exists(h.dir.path() / "escape.yaml"));
+
+  const json copy = h.ok("DuplicatePlan", {plan, "Zweite Show!"});
+  EXPECT_EQ(copy["name"], "Zweite Show!");
+  EXPECT_EQ(h.ok("ListPlans"), json::array({"Zweite_Show.yaml"}));
+  EXPECT_EQ(h.ok("LoadPlan", {"Zweite_Show.yaml"})["name"], "Zweite Show!");
+}
+
+TEST(Logo, UploadChecksTheFileAndLogs) {
+  Harness h;
+  const auto svg = h.file("logo/ok.svg", "<SVG viewBox=\"0 0 4 2\"><rect/></SVG>");
+  const auto text = h.file("logo/notes.svg", "just text");
+  h.dialogs.script({{svg.string()}, {text.string()}, {""}});
+  EXPECT_EQ(h.ok("UploadLogoSVG"), "<SVG viewBox=\"0 0 4 2\"><rect/></SVG>");
+  EXPECT_EQ(h.call("UploadLogoSVG").error, "invalid SVG file");
+  EXPECT_EQ(h.ok("UploadLogoSVG"), "");
+  EXPECT_EQ(h.dialogs.fileDialogs()[0].title, "Select SVG Logo");
+  EXPECT_EQ(h.logged(),
+            (std::vector<std::string>{"LOGO_UPLOAD Read SVG file: ok.svg (36 bytes)",
+                                      "LOGO_UPLOAD Custom logo uploaded successfully: ok.svg",
+                                      "LOGO_UPLOAD Read SVG file: notes.svg (9 bytes)"}));
+  EXPECT_EQ(h.ok("ProcessLogoForExport", {"<svg width=\"400\" height=\"200\"><g/></svg>"}),
+            json::parse(R"({"viewBox":"0 0 400 200","content":"<g/>"})"));
+}
+
+}  // namespace
+}  // namespace cuvelo::app
