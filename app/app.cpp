@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "app/command_line.h"
-#include "app/documents.h"
 #include "app/diagnostics.h"
+#include "app/documents.h"
 #include "app/operations.h"
 
 namespace cuvelo::app {
@@ -65,15 +65,16 @@ App::App(AppDeps deps)
     : deps_(deps),
       config_(deps.folders, deps.out),
       logging_(deps.folders, deps.out),
-      plan_documents_(std::make_unique<Documents>(DocumentDeps{
-          deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
-          [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }})) {
+      plan_documents_(std::make_unique<Documents>(
+          DocumentDeps{deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
+                       [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }})) {
   documents_ = plan_documents_.get();
   logging_.useConfig(config_);
   registerOperations();
 }
 
 App::~App() {
+  stopServices();
   tasks_.stop();
   plan_documents_->stop();
   config_.stopBackgroundTasks();
@@ -257,8 +258,13 @@ bool App::quitWithUnsavedChanges() {
   return false;
 }
 
+void App::stopServices() {
+  for (auto it = services_.rbegin(); it != services_.rend(); ++it) (*it)->stop();
+}
+
 void App::onShutdown() {
   if (shut_down_.exchange(true)) return;
+  stopServices();
   tasks_.stop();
   plan_documents_->stop();
   config_.stopBackgroundTasks();
@@ -277,6 +283,12 @@ void App::registerOperations() {
   registerConfigOperations(b, config_);
   registerLoggingOperations(b, logging_, config_);
   plan_documents_->registerOperations();
+
+  OperationContext context{b,         config_,  logging_, deps_.dialogs, deps_.folders,
+                           deps_.out, services_};
+  registerVmixCommandOperations(context);
+  registerVmixStateOperations(context);
+  registerVmixActsOperations(context);
 
   // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
   // scheduled; quitting and switching plans are refused meanwhile.

@@ -11,6 +11,7 @@
 #include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/delayed_tasks.h"
+#include "app/service.h"
 #include "app/logging.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -91,6 +92,7 @@ class App {
 
  private:
   void registerOperations();
+  void stopServices();
   bool quitWithUnsavedChanges();
   void log(const std::string& category, const std::string& message);
   void say(const std::string& line);
@@ -102,6 +104,7 @@ class App {
   Logging logging_;
   std::unique_ptr<Documents> plan_documents_;
   DocumentSession* documents_ = nullptr;
+  std::vector<std::shared_ptr<Service>> services_;
 
   std::atomic<bool> started_{false};
   std::atomic<bool> shut_down_{false};

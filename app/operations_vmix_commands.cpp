@@ -1,0 +1,7 @@
+#include "app/service.h"
+
+namespace cuvelo::app {
+
+void registerVmixCommandOperations(OperationContext&) {}
+
+}  // namespace cuvelo::app

@@ -1,0 +1,7 @@
+#include "app/service.h"
+
+namespace cuvelo::app {
+
+void registerVmixStateOperations(OperationContext&) {}
+
+}  // namespace cuvelo::app
