@@ -23,6 +23,7 @@
 #include "hosts/desktop/desktop_host.h"
 #include "platform/linux/folders_linux.h"
 #include "platform/single_instance.h"
+#include "vmix/vmix_address.h"
 
 namespace {
 
@@ -58,8 +59,21 @@ std::string workingDirectory() {
   return ec ? std::string() : cwd.string();
 }
 
-// Until configuration exists, the page may reach vMix on this machine at its default port.
-const std::set<std::string> kDefaultVmixTargets = {"127.0.0.1:8088", "localhost:8088"};
+// The vMix instances the page may reach ("host:port"): the two configured ones. A page must not
+// be able to use the app as a relay to any other address.
+std::set<std::string> vmixTargets(const app::Config& config) {
+  std::set<std::string> targets;
+  for (const app::VmixConfig* instance : {&config.vmix_main, &config.vmix_ads}) {
+    const std::string host = vmix::effectiveHost(instance->ip);
+    const std::string port = std::to_string(instance->port);
+    targets.insert(host + ":" + port);
+    if (host == "localhost" || host == "127.0.0.1") {
+      targets.insert("localhost:" + port);
+      targets.insert("127.0.0.1:" + port);
+    }
+  }
+  return targets;
+}
 
 void registerTestOperations(bridge::Bridge& bridge) {
   // For the end-to-end tests only: lets a test make the backend emit an event to the page.
@@ -93,7 +107,9 @@ int serve(app::App& app, bridge::Bridge& bridge, hosts::BrowserHost& host, int p
     return 1;
   }
   host.setQuitHandler([&app] { return !app.onBeforeClose(); });
-  host.setPassThroughTargets(kDefaultVmixTargets);
+  host.setPassThroughTargets(vmixTargets(app.config().loadSafe()));
+  app.config().setAfterSave(
+      [&host](const app::Config& config) { host.setPassThroughTargets(vmixTargets(config)); });
   if (const char* e2e = std::getenv("CUVELO_E2E"); e2e != nullptr && std::string(e2e) == "1") {
     registerTestOperations(bridge);
   }
@@ -175,9 +191,13 @@ int main(int argc, char** argv) {
   if (options->serve) {
     code = serve(app, bridge, *browser, options->port);
   } else {
-    std::vector<std::string> cors;
-    for (const auto& t : kDefaultVmixTargets) cors.push_back("http://" + t + "/*");
-    desktop->setCorsAllowlist(cors);
+    auto allow = [&desktop](const app::Config& config) {
+      std::vector<std::string> cors;
+      for (const auto& t : vmixTargets(config)) cors.push_back("http://" + t + "/*");
+      desktop->setCorsAllowlist(cors);
+    };
+    allow(app.config().loadSafe());
+    app.config().setAfterSave(allow);
     code = desktop->run({[&app] { app.onStartup(); }, [&app] { app.onDomReady(); },
                          [&app] { return app.onBeforeClose(); }, [&app] { app.onShutdown(); }});
   }
