@@ -51,15 +51,21 @@ HandlePool& pool() {
 struct Sink {
   std::string* body;
   size_t max;
+  bool full = false;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
-  if (sink->body->size() < sink->max) {
-    sink->body->append(data, std::min(n, sink->max - sink->body->size()));
+  const size_t room = sink->max - sink->body->size();
+  if (n > room) {
+    // Enough kept: end the exchange here instead of reading an endless answer to its time-out.
+    sink->body->append(data, room);
+    sink->full = true;
+    return 0;
   }
-  return n;  // the rest is read and dropped
+  sink->body->append(data, n);
+  return n;
 }
 
 }  // namespace
@@ -87,15 +93,14 @@ Result<HttpResponse> httpRequest(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
-  if (!request.content_type.empty()) {
-    headers = curl_slist_append(headers, ("Content-Type: " + request.content_type).c_str());
-  }
+  // No content type given: none is sent (libcurl would add a form type to every POST).
+  headers = curl_slist_append(headers, ("Content-Type: " + request.content_type).c_str());
   headers = curl_slist_append(headers, "Expect:");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
   const CURLcode code = curl_easy_perform(h);
   curl_slist_free_all(headers);
-  if (code != CURLE_OK) {
+  if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && sink.full)) {
     const std::string message = error[0] != '\0' ? error : curl_easy_strerror(code);
     pool().give(h);
     return fail(message);

@@ -18,7 +18,7 @@ struct HttpRequest {
   std::string body;
   std::string content_type;  // sent as Content-Type when not empty
   std::chrono::milliseconds timeout{5000};
-  // Bytes of the answer kept; the rest is read and thrown away.
+  // Bytes of the answer kept; the exchange ends once they have arrived.
   size_t max_body = std::numeric_limits<size_t>::max();
 };
 

@@ -344,9 +344,9 @@ TEST(OpenFileEvent, IgnoresPayloadsThatAreNotText) {
 TEST(Operations, NotYetBuiltOnesAnswerAClearError) {
   Harness h;
   for (const auto& name : operationNames()) EXPECT_TRUE(h.bridge.has(name)) << name;
-  const auto r = h.bridge.callNow("SwitchToCamera", bridge::json::array({1}));
+  const auto r = h.bridge.callNow("GetWebControllerStatus", bridge::json::array());
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "SwitchToCamera is not available in this version");
+  EXPECT_EQ(r.error, "GetWebControllerStatus is not available in this version");
 }
 
 TEST(Shutdown, LogsOnceAndClosesTheLogs) {

@@ -23,6 +23,12 @@ struct Server {
       res.status = 201;
       res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
     });
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        const std::string chunk(4096, 'y');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(100000, 'x'), "text/plain");
     });
@@ -61,6 +67,21 @@ TEST(HttpClient, AnswersStatusBodyAndType) {
   capped.url = s.url("/big");
   capped.max_body = 10;
   EXPECT_EQ(httpRequest(capped)->body, std::string(10, 'x'));
+
+  // An answer that never ends is cut at the limit, with its status, not at the time-out.
+  HttpRequest endless;
+  endless.url = s.url("/endless");
+  endless.max_body = 100000;
+  endless.timeout = 3s;
+  auto stream = httpRequest(endless);
+  ASSERT_TRUE(stream) << stream.error().message();
+  EXPECT_EQ(stream->status, 200);
+  EXPECT_EQ(stream->body.size(), 100000u);
+
+  HttpRequest empty_post;
+  empty_post.method = "POST";
+  empty_post.url = s.url("/echo");
+  EXPECT_EQ(httpRequest(empty_post)->body, "|") << "no content type without one given";
 }
 
 TEST(HttpClient, FailsOnTimeOutRefusalAndForeignSchemes) {
