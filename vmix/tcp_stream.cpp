@@ -1,0 +1,190 @@
+#include "vmix/tcp_stream.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace cuvelo::vmix {
+namespace {
+
+enum class Wait { Ready, TimedOut, Stopped, Failed };
+
+// poll() timeout for `deadline`, rounded up so a wait never ends early; -1 for none.
+int pollTimeout(SteadyTime deadline) {
+  if (deadline == TcpStream::kNoDeadline) return -1;
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= SteadyTime::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
+}
+
+// Waits until `fd` reports `events`, the stop or the deadline. A stop wins over readiness.
+Wait waitFor(int fd, short events, SteadyTime deadline, const StopSignal& stop) {
+  while (true) {
+    if (stop.requested()) return Wait::Stopped;
+    pollfd fds[2] = {{fd, events, 0}, {stop.fd(), POLLIN, 0}};
+    const int timeout = pollTimeout(deadline);
+    const int n = ::poll(fds, 2, timeout);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Wait::Failed;
+    }
+    if (stop.requested()) return Wait::Stopped;
+    if (n == 0) {
+      if (timeout == 0 || std::chrono::steady_clock::now() >= deadline) return Wait::TimedOut;
+      continue;
+    }
+    if (fds[0].revents != 0) return Wait::Ready;
+  }
+}
+
+std::string systemMessage(int error) {
+  return std::strerror(error);
+}
+
+}  // namespace
+
+StopSignal::StopSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+StopSignal::~StopSignal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void StopSignal::request() {
+  if (requested_.exchange(true)) return;
+  const uint64_t one = 1;
+  // The counter stays non-zero: every later poll sees the descriptor readable.
+  [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
+}
+
+bool StopSignal::waitFor(std::chrono::milliseconds timeout) const {
+  return waitUntil(std::chrono::steady_clock::now() + timeout);
+}
+
+bool StopSignal::waitUntil(SteadyTime deadline) const {
+  while (!requested()) {
+    pollfd p{fd_, POLLIN, 0};
+    const int timeout = pollTimeout(deadline);
+    const int n = ::poll(&p, 1, timeout);
+    if (n < 0 && errno != EINTR) return requested();
+    if (n == 0 && (timeout == 0 || std::chrono::steady_clock::now() >= deadline)) break;
+  }
+  return requested();
+}
+
+Result<TcpStream> TcpStream::connect(const std::string& host, int port,
+                                     std::chrono::milliseconds timeout, const StopSignal& stop) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  // Name resolution cannot be interrupted; addresses and names from /etc/hosts answer at once.
+  if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+      rc != 0) {
+    return fail(std::string("lookup ") + host + ": " + ::gai_strerror(rc));
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+
+  std::string last_error = "no address";
+  for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
+    const int fd =
+        ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      last_error = systemMessage(errno);
+      continue;
+    }
+    TcpStream stream(fd);
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return stream;
+    if (errno != EINPROGRESS) {
+      last_error = systemMessage(errno);
+      continue;
+    }
+    switch (waitFor(fd, POLLOUT, deadline, stop)) {
+      case Wait::Stopped:
+        return fail("stopped");
+      case Wait::TimedOut:
+        return fail("connect timed out");
+      case Wait::Failed:
+        last_error = systemMessage(errno);
+        continue;
+      case Wait::Ready:
+        break;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (error == 0) {
+      // ACTS lines are small and should leave at once.
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      return stream;
+    }
+    last_error = systemMessage(error);
+  }
+  return fail("dial " + host + ":" + std::to_string(port) + ": " + last_error);
+}
+
+TcpStream::TcpStream(TcpStream&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+TcpStream::~TcpStream() {
+  close();
+}
+
+void TcpStream::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TcpStream::sendAll(std::string_view data, SteadyTime deadline, const StopSignal& stop) {
+  while (!data.empty()) {
+    if (fd_ < 0) return false;
+    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      data.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (waitFor(fd_, POLLOUT, deadline, stop) != Wait::Ready) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+long TcpStream::readSome(char* buffer, size_t size, SteadyTime deadline, const StopSignal& stop) {
+  while (fd_ >= 0) {
+    if (waitFor(fd_, POLLIN, deadline, stop) != Wait::Ready) return -1;
+    const ssize_t n = ::recv(fd_, buffer, size, 0);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    return -1;
+  }
+  return -1;
+}
+
+}  // namespace cuvelo::vmix

@@ -1,0 +1,69 @@
+#pragma once
+
+// A TCP client connection whose every wait (connect, read, write) also ends on a stop request,
+// so a background loop that sits in a read for minutes still stops at once, and the stop
+// request itself, usable as an interruptible sleep.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace cuvelo::vmix {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Set once, never cleared. Every wait given this signal returns as soon as it is set.
+class StopSignal {
+ public:
+  StopSignal();
+  ~StopSignal();
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+
+  void request();
+  bool requested() const { return requested_.load(); }
+  // Waits up to `timeout`; true when the stop was requested (before or during the wait).
+  bool waitFor(std::chrono::milliseconds timeout) const;
+  bool waitUntil(SteadyTime deadline) const;
+
+  // Becomes readable once the stop is requested; for poll().
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;  // eventfd
+  std::atomic<bool> requested_{false};
+};
+
+class TcpStream {
+ public:
+  static constexpr SteadyTime kNoDeadline = SteadyTime::max();
+
+  // Resolves `host` and connects to the first address that answers within `timeout` (all
+  // addresses together). Fails with the system's reason, "connect timed out" or "stopped".
+  static Result<TcpStream> connect(const std::string& host, int port,
+                                   std::chrono::milliseconds timeout, const StopSignal& stop);
+
+  TcpStream() = default;
+  TcpStream(TcpStream&& other) noexcept;
+  TcpStream& operator=(TcpStream&& other) noexcept;
+  ~TcpStream();
+
+  bool isOpen() const { return fd_ >= 0; }
+  void close();
+
+  // Sends all of `data` before `deadline`.
+  bool sendAll(std::string_view data, SteadyTime deadline, const StopSignal& stop);
+  // Waits for data until `deadline` and reads what has arrived, at most `size` bytes.
+  // > 0: bytes read; 0: the peer ended the stream; < 0: error, time-out or stop.
+  long readSome(char* buffer, size_t size, SteadyTime deadline, const StopSignal& stop);
+
+ private:
+  explicit TcpStream(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace cuvelo::vmix
