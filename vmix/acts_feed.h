@@ -1,0 +1,127 @@
+#pragma once
+
+// The activity feed: one subscription to vMix's TCP interface (port 8099, "SUBSCRIBE ACTS")
+// folded into a flat map of text keys to text values, seeded from an "XML" snapshot after every
+// connect, and handed to the UI as a whole at most every 80 ms while something changed.
+//
+// Keys: the activator name alone for global ones ("MasterVolume"), else the name and its
+// arguments but the last joined by ":" ("Input:3", "InputVolume:2", "Overlay1:5"); the value is
+// the last argument. "InputPlayingSeq:<n>" counts the "InputPlaying <n> 1" lines, so the UI sees
+// a list input start its next item even though "InputPlaying:<n>" stays "1".
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace cuvelo::vmix {
+
+class TcpStream;
+
+using ActsMap = std::map<std::string, std::string, std::less<>>;
+
+// Folds one line (without its line end) into `values`. Only "ACTS OK <Name> [<arg>...] <value>"
+// lines count; anything else is ignored. True when `values` changed.
+bool actsParseLine(std::string_view line, ActsMap& values);
+
+// What an "XML" snapshot says about tally and levels, found by pattern search in the document
+// text (the document may be 20 MiB; no tree is built).
+struct ActsSnapshot {
+  // "MasterVolume", "Bus<A-G>Volume", "InputVolume:<n>" with the level 0..1 as shortest text.
+  std::vector<std::pair<std::string, std::string>> levels;
+  std::optional<std::string> program;  // input number of the first <active> holding digits
+  std::optional<std::string> preview;  // same for <preview>
+};
+ActsSnapshot actsReadSnapshot(std::string_view document);
+// Levels first, then tally: every "Input:<n>" and "InputPreview:<n>" at "1" drops to "0", then the
+// snapshot's program and preview inputs are set. True when the map is to be sent again.
+bool actsApplySnapshot(const ActsSnapshot& snapshot, ActsMap& values);
+
+// A vMix level in percent ("37.5") as the feed writes levels: value / 100 limited to 0..1, in the
+// shortest text that reads back as the same number ("0.375"). nullopt when it is not a number.
+std::optional<std::string> actsLevelText(std::string_view percent);
+
+struct ActsFeedOptions {
+  int port = 8099;  // vMix's TCP interface; another only in tests
+  std::chrono::milliseconds connect_timeout{3000};
+  std::chrono::milliseconds reconnect_delay{2000};
+  std::chrono::milliseconds snapshot_timeout{5000};  // all of a snapshot after its connect
+  std::chrono::milliseconds emit_period{80};
+};
+
+class ActsFeed {
+ public:
+  static constexpr size_t kInitialLineBuffer = 64 * 1024;
+  static constexpr size_t kMaxLineLength = 256 * 1024;
+  static constexpr size_t kMaxSnapshotBytes = 20 * 1024 * 1024;
+
+  // Called from the emit loop with a copy of the whole map.
+  using Emit = std::function<void(const ActsMap& values)>;
+  // A session log line.
+  using Log = std::function<void(const std::string& category, const std::string& message)>;
+
+  ActsFeed(Emit emit, Log log, ActsFeedOptions options = {});
+  ~ActsFeed();
+  ActsFeed(const ActsFeed&) = delete;
+  ActsFeed& operator=(const ActsFeed&) = delete;
+
+  // StartVmixActs: nothing when already running for exactly this host text; otherwise ends the
+  // current run and starts a new one with an empty map. Error: "no host".
+  Result<> start(const std::string& host);
+  // StopVmixActs: ends the run and waits for its tasks (each ends at once); the map stays.
+  void stop();
+  // RefreshVmixActs: a fresh snapshot in the background while running.
+  void refresh();
+
+  bool running() const;
+  std::string host() const;
+  ActsMap values() const;
+
+ private:
+  struct Run;
+  struct Task {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  void readLoop(const std::shared_ptr<Run>& run);
+  // Reads one subscription connection until it ends or the run stops.
+  void readConnection(Run& run, TcpStream& connection);
+  void emitLoop(const std::shared_ptr<Run>& run);
+  void snapshot(const std::shared_ptr<Run>& run);
+  void startSnapshot(const std::shared_ptr<Run>& run);
+  void endRun();  // with control_mutex_ held
+  void applyLines(const Run& run, const std::vector<std::string_view>& lines);
+
+  const Emit emit_;
+  const Log log_;
+  const ActsFeedOptions options_;
+
+  // Start, stop and refresh one at a time; ending a run joins its threads under it. The tasks
+  // never take it.
+  std::mutex control_mutex_;
+  std::thread read_thread_;
+  std::thread emit_thread_;
+
+  // The feed state; held only to change or copy the map, never during network I/O or emit.
+  mutable std::mutex feed_mutex_;
+  std::shared_ptr<Run> run_;  // null while stopped
+  std::string host_;
+  ActsMap values_;
+  bool dirty_ = false;
+
+  std::mutex snapshots_mutex_;
+  std::vector<Task> snapshots_;
+};
+
+}  // namespace cuvelo::vmix

@@ -1,0 +1,605 @@
+#include "vmix/acts_feed.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "vmix/tcp_stream.h"
+#include "vmix/tests/sim_process.h"
+
+namespace cuvelo::vmix {
+namespace {
+
+using testing::eventually;
+using testing::SimProcess;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------------------------------------
+// The line parser
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> lines;
+  ActsMap expected;
+};
+
+const LineCase kLineCases[] = {
+    {"ProgramInput", {"ACTS OK Input 3 1"}, {{"Input:3", "1"}}},
+    {"InputLevel", {"ACTS OK InputVolume 2 0.75"}, {{"InputVolume:2", "0.75"}}},
+    {"GlobalValue", {"ACTS OK MasterVolume 0.5"}, {{"MasterVolume", "0.5"}}},
+    {"EveryArgumentButTheLastInTheKey", {"ACTS OK Name a b c"}, {{"Name:a:b", "c"}}},
+    {"RunsOfBlanksAndTabs", {"ACTS OK  Overlay1 \t 5   1 "}, {{"Overlay1:5", "1"}}},
+    {"LaterValueWins", {"ACTS OK Input 3 1", "ACTS OK Input 3 0"}, {{"Input:3", "0"}}},
+    {"PlayingTwiceCountsTwice",
+     {"ACTS OK InputPlaying 4 1", "ACTS OK InputPlaying 4 1"},
+     {{"InputPlaying:4", "1"}, {"InputPlayingSeq:4", "2"}}},
+    {"PausingLeavesTheCounter",
+     {"ACTS OK InputPlaying 4 1", "ACTS OK InputPlaying 4 0"},
+     {{"InputPlaying:4", "0"}, {"InputPlayingSeq:4", "1"}}},
+    {"CounterOverAnythingButANumberStartsAtOne",
+     {"ACTS OK InputPlayingSeq 4 x", "ACTS OK InputPlaying 4 1"},
+     {{"InputPlayingSeq:4", "1"}, {"InputPlaying:4", "1"}}},
+    {"PlayingWithMoreArgumentsIsNotCounted",
+     {"ACTS OK InputPlaying 4 2 1"},
+     {{"InputPlaying:4:2", "1"}}},
+    {"OtherLinesAreIgnored",
+     {"VERSION OK 27.0.0.81", "SUBSCRIBE OK ACTS", "ACTS ER No Input", "acts ok Input 3 1",
+      "ACTS OK Input", "ACTS OK ", "ACTS OKInput 3 1", " ACTS OK Input 3 1", ""},
+     {}},
+};
+
+class ActsParseLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ActsParseLine, FoldsLinesIntoTheMap) {
+  ActsMap values;
+  for (const auto& line : GetParam().lines) actsParseLine(line, values);
+  EXPECT_EQ(values, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ActsParseLine, ::testing::ValuesIn(kLineCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ActsParseLineChange, IsReportedOnlyWhenTheMapChanges) {
+  ActsMap values;
+  EXPECT_TRUE(actsParseLine("ACTS OK Input 3 1", values));
+  EXPECT_FALSE(actsParseLine("ACTS OK Input 3 1", values));
+  EXPECT_FALSE(actsParseLine("SUBSCRIBE OK ACTS", values));
+  EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
+  // The counter moves even though the playing state stays "1".
+  EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tally and levels of a snapshot
+
+struct SnapshotCase {
+  const char* name;
+  std::string document;
+  ActsMap before;
+  ActsMap expected;
+};
+
+const SnapshotCase kSnapshotCases[] = {
+    {"TallyReplacesOldProgramAndPreview",
+     "<vmix><preview>2</preview><active>5</active></vmix>",
+     {{"Input:3", "1"}, {"InputPreview:3", "1"}, {"InputPlaying:3", "1"}, {"Input:7", "0"}},
+     {{"Input:3", "0"},
+      {"InputPreview:3", "0"},
+      {"InputPlaying:3", "1"},
+      {"Input:7", "0"},
+      {"Input:5", "1"},
+      {"InputPreview:2", "1"}}},
+    {"FirstActiveWithDigitsWins",
+     "<vmix><active></active><active>4</active><mix number=\"2\"><active>9</active>"
+     "<preview>8</preview></mix></vmix>",
+     {},
+     {{"Input:4", "1"}, {"InputPreview:8", "1"}}},
+    {"NoTallyStillClearsTheOldOne", "<vmix></vmix>", {{"Input:3", "1"}}, {{"Input:3", "0"}}},
+    {"MasterLevels",
+     R"(<audio><master volume="37.5" muted="False" headphonesVolume="74" /></audio>)",
+     {},
+     {{"MasterVolume", "0.375"}}},
+    {"LevelsAreLimitedToOne", R"(<master volume="250"/>)", {}, {{"MasterVolume", "1"}}},
+    {"FullLevelIsOne", R"(<master volume="100">)", {}, {{"MasterVolume", "1"}}},
+    {"OnlyTheFirstMasterWithAVolume",
+     R"(<master muted="True"/><master volume="50"/><master volume="80"/>)",
+     {},
+     {{"MasterVolume", "0.5"}}},
+    {"BusLevels",
+     R"(<busA volume="80" /><busG volume='0'/><busH volume="50"/><bus volume="50"/><busAB volume="5"/>)",
+     {},
+     {{"BusAVolume", "0.8"}, {"BusGVolume", "0"}}},
+    {"InputLevelsNeedNumberAndVolume",
+     R"(<inputs volume="10"><input key="k" number="2" title="a > b" volume="1.5">x</input>)"
+     R"(<input number="3" title="no audio"/><input volume="40" title="no number"/>)"
+     R"(<input1 number="4" volume="40"></input1><input number="5" volume="-5"/>)"
+     R"(<input number="6" volume="1.2.3"/><input number="7" inputvolume="40"/></inputs>)",
+     {},
+     {{"InputVolume:2", "0.015"}}},
+    {"ChangedLevelReplacesTheOld",
+     R"(<input number="2" volume="50"/>)",
+     {{"InputVolume:2", "0.9"}},
+     {{"InputVolume:2", "0.5"}}},
+};
+
+class ActsSnapshotTest : public ::testing::TestWithParam<SnapshotCase> {};
+
+TEST_P(ActsSnapshotTest, AppliesLevelsAndTally) {
+  ActsMap values = GetParam().before;
+  actsApplySnapshot(actsReadSnapshot(GetParam().document), values);
+  EXPECT_EQ(values, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ActsSnapshotTest, ::testing::ValuesIn(kSnapshotCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ActsSnapshotChange, LevelsThatStayTheSameChangeNothing) {
+  ActsMap values = {{"MasterVolume", "1"}};
+  EXPECT_FALSE(actsApplySnapshot(actsReadSnapshot(R"(<master volume="100"/>)"), values));
+  EXPECT_TRUE(actsApplySnapshot(actsReadSnapshot(R"(<master volume="90"/>)"), values));
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Documents of real vMix versions: CR LF, blank lines, "/>" without a blank, odd numbering.
+TEST(ActsSnapshotTest, ReadsCapturedDocuments) {
+  const fs::path folder = fs::path(CUVELO_SHARED_FIXTURES) / "vmix-xml";
+  const struct {
+    const char* file;
+    ActsMap expected;
+  } kFiles[] = {
+      {"vmixjsutils-v20-full.xml",
+       {{"Input:2", "1"},
+        {"InputPreview:1", "1"},
+        {"MasterVolume", "1"},
+        {"BusAVolume", "1"},
+        {"BusBVolume", "1"}}},
+      {"vmixjsutils-v20-replay.xml", {{"InputVolume:7", "1"}, {"InputVolume:8", "1"}}},
+      {"companionvmix-v27-allbuses.xml",
+       {{"Input:1", "1"},
+        {"InputPreview:2", "1"},
+        {"MasterVolume", "1"},
+        {"BusAVolume", "1"},
+        {"BusBVolume", "1"},
+        {"BusCVolume", "1"},
+        {"BusDVolume", "1"},
+        {"BusEVolume", "1"},
+        {"BusFVolume", "1"},
+        {"BusGVolume", "1"}}},
+      {"vmixrs-v27-videolist-layers.xml",
+       {{"Input:1", "1"},
+        {"InputPreview:1", "1"},
+        {"MasterVolume", "1"},
+        {"BusAVolume", "0.5996953"},
+        {"BusBVolume", "0.5996953"},
+        {"InputVolume:21", "1"}}},
+      {"vmixhelp-v11-example.xml", {{"Input:2", "1"}, {"InputPreview:1", "1"}}},
+  };
+  for (const auto& f : kFiles) {
+    ActsMap values;
+    actsApplySnapshot(actsReadSnapshot(readFile(folder / f.file)), values);
+    EXPECT_EQ(values, f.expected) << f.file;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The feed against a TCP peer
+
+// The feed's events and log lines as they arrive.
+struct Recorder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<ActsMap> events;
+  std::vector<std::string> log;
+
+  ActsFeed::Emit emit() {
+    return [this](const ActsMap& values) {
+      std::lock_guard lock(mutex);
+      events.push_back(values);
+      changed.notify_all();
+    };
+  }
+  ActsFeed::Log logger() {
+    return [this](const std::string& category, const std::string& message) {
+      std::lock_guard lock(mutex);
+      log.push_back(category + " " + message);
+    };
+  }
+  void clear() {
+    std::lock_guard lock(mutex);
+    events.clear();
+  }
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return events.size();
+  }
+  std::vector<std::string> logLines() {
+    std::lock_guard lock(mutex);
+    return log;
+  }
+  // Waits for an event whose map satisfies `wanted`.
+  bool waitFor(const std::function<bool(const ActsMap&)>& wanted,
+               std::chrono::milliseconds timeout = 5s) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout,
+                            [&] { return !events.empty() && wanted(events.back()); });
+  }
+};
+
+std::function<bool(const ActsMap&)> has(ActsMap subset) {
+  return [subset = std::move(subset)](const ActsMap& values) {
+    for (const auto& [key, value] : subset) {
+      const auto it = values.find(key);
+      if (it == values.end() || it->second != value) return false;
+    }
+    return true;
+  };
+}
+
+// True when vMix's TCP port refuses connections now (and so has dropped the old ones).
+bool refused(int port) {
+  StopSignal never;
+  const auto connection = TcpStream::connect("127.0.0.1", port, 1s, never);
+  return !connection && connection.error().message().find("refused") != std::string::npos;
+}
+
+ActsFeedOptions onPort(int port) {
+  ActsFeedOptions options;
+  options.port = port;
+  return options;
+}
+
+// A TCP peer in place of vMix: keeps subscription connections open after sending them
+// `subscriber_lines`, and answers every "XML" connection with `xml_answer`, then waits until the
+// feed closes that connection (so the feed has decided what to do with the answer).
+class ScriptedVmix {
+ public:
+  explicit ScriptedVmix(std::string xml_answer, std::string subscriber_lines = {})
+      : xml_answer_(std::move(xml_answer)), subscriber_lines_(std::move(subscriber_lines)) {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 16) != 0 ||
+        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+      ADD_FAILURE() << "cannot listen";
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~ScriptedVmix() {
+    stop_.request();
+    if (thread_.joinable()) thread_.join();
+    for (const int fd : subscribers_) ::close(fd);
+    ::close(listen_fd_);
+  }
+
+  int port() const { return port_; }
+  int snapshots() const { return snapshots_.load(); }
+  int subscriptions() const { return subscriptions_.load(); }
+
+ private:
+  void run() {
+    while (true) {
+      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 || stop_.requested()) return;
+      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      const std::string first = readLine(fd);
+      if (first == "SUBSCRIBE ACTS\r\n") {
+        sendAll(fd, subscriber_lines_);
+        subscribers_.push_back(fd);
+        ++subscriptions_;
+      } else if (first == "XML\r\n") {
+        sendAll(fd, xml_answer_);
+        ::shutdown(fd, SHUT_WR);
+        char buf[256];
+        while (waitReadable(fd) && ::recv(fd, buf, sizeof buf, 0) > 0) {
+        }
+        ::close(fd);
+        ++snapshots_;
+      } else {
+        ::close(fd);
+      }
+    }
+  }
+  bool waitReadable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 5000) > 0;
+  }
+  std::string readLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (line.size() < 64 && waitReadable(fd) && ::recv(fd, &c, 1, 0) == 1) {
+      line += c;
+      if (c == '\n') break;
+    }
+    return line;
+  }
+  static void sendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  std::string xml_answer_;
+  std::string subscriber_lines_;
+  int listen_fd_ = -1;
+  int port_ = 0;
+  StopSignal stop_;
+  std::thread thread_;
+  std::vector<int> subscribers_;  // run() only, then the destructor
+  std::atomic<int> snapshots_{0};
+  std::atomic<int> subscriptions_{0};
+};
+
+const std::string kSmallDocument =
+    R"(<vmix><active>4</active><audio><master volume="50"/></audio></vmix>)";
+
+std::string frame(const std::string& document) {
+  return "XML " + std::to_string(document.size() + 2) + "\r\n" + document + "\r\n";
+}
+
+struct FrameCase {
+  const char* name;
+  std::string answer;
+  bool applied;
+};
+
+const FrameCase kFrameCases[] = {
+    {"AfterGreetingAndLateActsLines",
+     "VERSION OK 27.0.0.81\r\nACTS OK Input 9 1\r\n" + frame(kSmallDocument), true},
+    {"LengthWithoutTheLineEnd",
+     "XML " + std::to_string(kSmallDocument.size()) + "\r\n" + kSmallDocument, true},
+    {"ZeroLength", "XML 0\r\n", false},
+    {"OverTwentyMebibytes", "XML 30000000\r\n" + kSmallDocument, false},
+    {"ErrorAnswer", "XML ER Not available\r\n", false},
+    {"ShortDocument",
+     "XML " + std::to_string(kSmallDocument.size() + 100) + "\r\n" + kSmallDocument, false},
+    {"NoAnswerLine", "VERSION OK 27.0.0.81\r\n", false},
+};
+
+class ActsSnapshotFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(ActsSnapshotFrame, TakesOnlyACompleteDocument) {
+  ScriptedVmix vmix(GetParam().answer);
+  Recorder recorder;
+  ActsFeed feed(recorder.emit(), recorder.logger(), onPort(vmix.port()));
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  ASSERT_TRUE(eventually([&] { return vmix.snapshots() == 1; }));
+  if (GetParam().applied) {
+    EXPECT_TRUE(recorder.waitFor(has({{"Input:4", "1"}, {"MasterVolume", "0.5"}})));
+    // Lines before the answer belong to no subscription and are not folded in.
+    EXPECT_EQ(feed.values().count("Input:9"), 0u);
+  } else {
+    EXPECT_TRUE(feed.values().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ActsSnapshotFrame, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ActsFeed, OverlongLineEndsTheConnectionAndTheFeedSubscribesAgain) {
+  const std::string lines = "ACTS OK Overlay1 3 1\r\nACTS OK Junk " +
+                            std::string(ActsFeed::kMaxLineLength + 10, 'x') + " 1\r\n";
+  ScriptedVmix vmix(frame(kSmallDocument), lines);
+  Recorder recorder;
+  auto options = onPort(vmix.port());
+  options.reconnect_delay = 50ms;
+  ActsFeed feed(recorder.emit(), recorder.logger(), options);
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  EXPECT_TRUE(eventually([&] { return vmix.subscriptions() >= 2; }));
+  EXPECT_EQ(feed.values().at("Overlay1:3"), "1");
+  for (const auto& [key, value] : feed.values()) EXPECT_FALSE(key.starts_with("Junk")) << key;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The feed against vmix-sim
+
+struct SimFeed {
+  SimProcess sim{CUVELO_VMIX_SIM};
+  Recorder recorder;
+  std::unique_ptr<ActsFeed> feed;
+
+  explicit SimFeed(ActsFeedOptions options = {}) {
+    options.port = sim.tcpPort();
+    feed = std::make_unique<ActsFeed>(recorder.emit(), recorder.logger(), options);
+  }
+  ~SimFeed() { feed.reset(); }  // before the recorder it reports to
+};
+
+TEST(ActsFeed, SeedsTheMapFromASnapshotAndFollowsActsLines) {
+  SimFeed f;
+  ASSERT_TRUE(f.sim.started());
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  // The built-in scenario: Camera1 (2) on program, Camera2 (3) on preview, the mic (9) at 80,
+  // bus A at 80.
+  EXPECT_TRUE(f.recorder.waitFor(has({{"Input:2", "1"},
+                                      {"InputPreview:3", "1"},
+                                      {"MasterVolume", "1"},
+                                      {"BusAVolume", "0.8"},
+                                      {"InputVolume:9", "0.8"}})));
+
+  ASSERT_TRUE(f.sim.call("Function=Cut"));
+  EXPECT_TRUE(f.recorder.waitFor(
+      has({{"Input:2", "0"}, {"Input:3", "1"}, {"InputPreview:3", "0"}, {"InputPreview:2", "1"}})));
+  ASSERT_TRUE(f.sim.call("Function=SetVolume&Input=9&Value=50"));
+  EXPECT_TRUE(f.recorder.waitFor(has({{"InputVolume:9", "0.5"}})));
+  ASSERT_TRUE(f.sim.call("Function=OverlayInput1In&Input=5"));
+  EXPECT_TRUE(f.recorder.waitFor(has({{"Overlay1:5", "1"}})));
+
+  // A refresh reads tally and levels again and sends the map; the overlay, known only from its
+  // line, stays.
+  const size_t before_refresh = f.recorder.count();
+  f.feed->refresh();
+  EXPECT_TRUE(eventually([&] { return f.recorder.count() > before_refresh; }));
+  EXPECT_TRUE(f.recorder.waitFor(has({{"Input:3", "1"}, {"Overlay1:5", "1"}})));
+
+  const auto port = std::to_string(f.sim.tcpPort());
+  EXPECT_EQ(f.recorder.logLines(),
+            std::vector<std::string>{"VMIX_ACTS ACTS subscription started: 127.0.0.1:" + port});
+}
+
+TEST(ActsFeed, StartKeepsTheRunForTheSameHostAndStartsAfreshForAnother) {
+  SimFeed f;
+  ASSERT_TRUE(f.sim.started());
+  EXPECT_EQ(f.feed->start("").error().message(), "no host");
+  EXPECT_FALSE(f.feed->running());
+
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"Input:2", "1"}})));
+  ASSERT_TRUE(f.sim.call("Function=OverlayInput1In&Input=5"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"Overlay1:5", "1"}})));
+
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  EXPECT_EQ(f.feed->values().count("Overlay1:5"), 1u);
+  EXPECT_EQ(f.feed->start("").error().message(), "no host");
+  EXPECT_TRUE(f.feed->running());
+
+  // Another host text, even for the same machine, is a new run with a new map.
+  ASSERT_TRUE(f.feed->start("localhost"));
+  EXPECT_EQ(f.feed->values().count("Overlay1:5"), 0u);
+  f.recorder.clear();
+  EXPECT_TRUE(f.recorder.waitFor(has({{"Input:2", "1"}})));
+  EXPECT_EQ(f.feed->host(), "localhost");
+
+  // Stopping keeps the map; starting again after a stop begins with an empty one.
+  ASSERT_TRUE(f.sim.call("Function=OverlayInput1Out"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"Overlay1:5", "0"}})));
+  f.feed->stop();
+  EXPECT_FALSE(f.feed->running());
+  EXPECT_EQ(f.feed->values().at("Overlay1:5"), "0");
+  ASSERT_TRUE(f.feed->start("localhost"));
+  EXPECT_EQ(f.feed->values().count("Overlay1:5"), 0u);
+
+  const auto port = std::to_string(f.sim.tcpPort());
+  EXPECT_EQ(f.recorder.logLines(),
+            (std::vector<std::string>{"VMIX_ACTS ACTS subscription started: 127.0.0.1:" + port,
+                                      "VMIX_ACTS ACTS subscription started: localhost:" + port,
+                                      "VMIX_ACTS ACTS subscription started: localhost:" + port}));
+}
+
+TEST(ActsFeed, KeepsTheMapAcrossAReconnect) {
+  ActsFeedOptions options;
+  options.reconnect_delay = 100ms;
+  SimFeed f(options);
+  ASSERT_TRUE(f.sim.started());
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"Input:2", "1"}})));
+  ASSERT_TRUE(f.sim.call("Function=OverlayInput1In&Input=5"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"Overlay1:5", "1"}})));
+
+  // vMix goes away; what changes meanwhile reaches the feed only through the next snapshot.
+  f.sim.fault({{"tcp", {{"dropAll", true}, {"refuse", true}}}});
+  ASSERT_TRUE(eventually([&] { return refused(f.sim.tcpPort()); }));
+  ASSERT_TRUE(f.sim.call("Function=CutDirect&Input=4"));
+  f.sim.clearFaults();
+
+  EXPECT_TRUE(f.recorder.waitFor(has({{"Input:4", "1"}, {"Input:2", "0"}, {"Overlay1:5", "1"}})));
+}
+
+std::string mixers(int count, int volume) {
+  nlohmann::json inputs = nlohmann::json::array();
+  for (int i = 1; i <= count; ++i) {
+    inputs.push_back(
+        {{"type", "Audio"}, {"title", "Mic " + std::to_string(i)}, {"volume", volume}});
+  }
+  return nlohmann::json{{"inputs", inputs}}.dump();
+}
+
+TEST(ActsFeed, SendsABurstOfLinesInOneOrTwoEvents) {
+  SimFeed f;
+  ASSERT_TRUE(f.sim.started());
+  f.sim.loadScenario(mixers(100, 100));
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"InputVolume:100", "1"}})));
+  const size_t before = f.recorder.count();
+
+  // One scenario change: vmix-sim writes its 100 "InputVolume" lines at once.
+  f.sim.loadScenario(mixers(100, 50));
+  ActsMap all_halved;
+  for (int i = 1; i <= 100; ++i) all_halved["InputVolume:" + std::to_string(i)] = "0.5";
+  ASSERT_TRUE(f.recorder.waitFor(has(all_halved)));
+  // Several emit periods of quiet: nothing more comes.
+  std::this_thread::sleep_for(400ms);
+
+  std::lock_guard lock(f.recorder.mutex);
+  const size_t events = f.recorder.events.size() - before;
+  EXPECT_GE(events, 1u);
+  EXPECT_LE(events, 2u);
+  for (size_t i = before; i < f.recorder.events.size(); ++i) {
+    const auto& values = f.recorder.events[i];
+    // Whole maps: tally from the snapshot beside all 100 levels.
+    EXPECT_EQ(values.at("Input:1"), "1");
+    for (int n = 1; n <= 100; ++n) EXPECT_EQ(values.count("InputVolume:" + std::to_string(n)), 1u);
+  }
+}
+
+TEST(ActsFeed, RetriesWhileVmixRefusesAndSendsNothing) {
+  ActsFeedOptions options;
+  options.reconnect_delay = 50ms;
+  SimFeed f(options);
+  ASSERT_TRUE(f.sim.started());
+  f.sim.fault({{"tcp", {{"refuse", true}}}});
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(f.recorder.count(), 0u);
+  EXPECT_TRUE(f.feed->running());
+
+  f.sim.clearFaults();
+  EXPECT_TRUE(f.recorder.waitFor(has({{"Input:2", "1"}})));
+}
+
+TEST(ActsFeed, StopEndsTheRetriesWithoutWaitingForTheDelay) {
+  ActsFeedOptions options;
+  options.reconnect_delay = std::chrono::hours(1);
+  SimFeed f(options);
+  ASSERT_TRUE(f.sim.started());
+  f.sim.fault({{"tcp", {{"refuse", true}}}});
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  std::this_thread::sleep_for(100ms);  // the first attempt failed; the loop waits now
+
+  auto stopped = std::async(std::launch::async, [&] { f.feed->stop(); });
+  ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(f.feed->running());
+  EXPECT_EQ(f.recorder.count(), 0u);
+}
+
+TEST(ActsFeed, StopEndsAReadThatWaitsForData) {
+  SimFeed f;
+  ASSERT_TRUE(f.sim.started());
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  ASSERT_TRUE(f.recorder.waitFor(has({{"Input:2", "1"}})));
+  auto stopped = std::async(std::launch::async, [&] { f.feed->stop(); });
+  ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+
+  // Nothing reaches the map or the UI once the feed is stopped.
+  const size_t events = f.recorder.count();
+  ASSERT_TRUE(f.sim.call("Function=Cut"));
+  f.feed->refresh();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(f.feed->values().at("Input:2"), "1");
+  EXPECT_EQ(f.recorder.count(), events);
+}
+
+}  // namespace
+}  // namespace cuvelo::vmix
