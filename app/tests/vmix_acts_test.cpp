@@ -1,0 +1,138 @@
+// The activity feed's operations and the playback monitor as the application wires them: the
+// bridge, the session log, the settings and the playback log.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+
+#include "app/service.h"
+#include "tests/support/fakes.h"
+#include "vmix/tests/sim_process.h"
+
+namespace cuvelo::app {
+namespace {
+
+namespace fs = std::filesystem;
+using cuvelo::testing::ScriptedDialogs;
+using cuvelo::testing::TempDir;
+using cuvelo::testing::TempFolders;
+using vmix::testing::eventually;
+using vmix::testing::SimProcess;
+using namespace std::chrono_literals;
+
+// vmix-sim is built in the build folder's root, beside app/ where this program lives.
+std::string simBinary() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vmix-sim").string();
+}
+
+struct Harness {
+  TempDir dir;
+  TempFolders folders{dir.path()};
+  ScriptedDialogs dialogs;
+  std::ostringstream out;
+  bridge::Bridge bridge{2, 16};
+  ConfigStore config{folders, out};
+  Logging logging{folders, out};
+  std::vector<std::shared_ptr<Service>> services;
+
+  Harness() {
+    logging.useConfig(config);
+    OperationContext context{bridge, config, logging, dialogs, folders, out, services};
+    registerVmixActsOperations(context);
+  }
+  ~Harness() {
+    stopServices();
+    logging.shutdown();
+    bridge.stop();
+  }
+
+  void stopServices() {
+    for (auto it = services.rbegin(); it != services.rend(); ++it) (*it)->stop();
+  }
+  bridge::Reply call(const std::string& name, bridge::json args = bridge::json::array()) {
+    return bridge.callNow(name, args);
+  }
+  std::vector<std::string> sessionLines(const std::string& category) {
+    std::vector<std::string> lines;
+    for (auto& line : cuvelo::testing::sessionLogEntries(logging.logPaths()["current"])) {
+      if (line.starts_with(category + " ")) lines.push_back(line);
+    }
+    return lines;
+  }
+  // The playback log's lines that record an input (not its header or session lines).
+  std::vector<std::string> playbackLines() {
+    static const std::regex kLine(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d (.+)$)");
+    std::vector<std::string> names;
+    const fs::path folder = folders.localAppData() / "Cuvelo" / "logs";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      if (!entry.path().filename().string().starts_with("vmix_playback_")) continue;
+      std::ifstream in(entry.path());
+      std::smatch m;
+      for (std::string line; std::getline(in, line);) {
+        if (std::regex_match(line, m, kLine)) names.push_back(m[1]);
+      }
+    }
+    return names;
+  }
+};
+
+TEST(VmixActsOperations, StartNeedsAHostAndLogsEachNewSubscription) {
+  Harness h;
+  ASSERT_TRUE(h.logging.initialize());
+  const auto empty = h.call("StartVmixActs", bridge::json::array({""}));
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error, "no host");
+
+  EXPECT_TRUE(h.call("StartVmixActs", bridge::json::array({"127.0.0.1"})).ok);
+  EXPECT_TRUE(h.call("StartVmixActs", bridge::json::array({"127.0.0.1"})).ok);
+  EXPECT_TRUE(h.call("RefreshVmixActs").ok);
+  EXPECT_TRUE(h.call("StopVmixActs").ok);
+  EXPECT_TRUE(h.call("StopVmixActs").ok);
+  EXPECT_TRUE(h.call("StartVmixActs", bridge::json::array({"127.0.0.1"})).ok);
+  EXPECT_EQ(h.sessionLines("VMIX_ACTS"),
+            (std::vector<std::string>{"VMIX_ACTS ACTS subscription started: 127.0.0.1:8099",
+                                      "VMIX_ACTS ACTS subscription started: 127.0.0.1:8099"}));
+
+  // Shutdown ends the feed (still retrying, most likely, with nothing on port 8099) at once.
+  auto stopped = std::async(std::launch::async, [&] { h.stopServices(); });
+  EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+}
+
+TEST(PlaybackMonitorWiring, WritesTheProgramInputWhileThePlaybackLogIsOpen) {
+  SimProcess sim(simBinary());
+  ASSERT_TRUE(sim.started());
+  Harness h;
+  Config settings = defaultConfig();
+  settings.vmix_main = {"127.0.0.1", sim.httpPort(), false, false, ""};
+  ASSERT_TRUE(h.config.save(settings));
+
+  // Opening the logs starts the monitor; with the main instance off it asks vMix nothing.
+  ASSERT_TRUE(h.logging.initialize());
+  std::this_thread::sleep_for(1300ms);
+  EXPECT_EQ(sim.documentReads(), 0);
+
+  // Switched on in the settings: the next poll writes the program input.
+  settings.vmix_main.enabled = true;
+  ASSERT_TRUE(h.config.save(settings));
+  ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 1; }));
+  EXPECT_EQ(h.playbackLines(), std::vector<std::string>{"Camera1"});
+
+  // Playback logging off stops the monitor: vMix is asked no more.
+  ASSERT_TRUE(h.logging.updateSettings(true, false, h.config));
+  const int reads = sim.documentReads();
+  std::this_thread::sleep_for(1300ms);
+  EXPECT_EQ(sim.documentReads(), reads);
+
+  // On again: a new monitor writes the same program input again.
+  ASSERT_TRUE(h.logging.updateSettings(true, true, h.config));
+  ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 2; }));
+  EXPECT_EQ(h.playbackLines(), (std::vector<std::string>{"Camera1", "Camera1"}));
+}
+
+}  // namespace
+}  // namespace cuvelo::app
