@@ -1,0 +1,300 @@
+#include "vmix/vmix_state.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <pugixml.hpp>
+#include <system_error>
+
+#include "vmix/vmix_address.h"
+
+namespace cuvelo::vmix {
+namespace {
+
+using bridge::json;
+
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A leading "+" is allowed once; from_chars takes only "-".
+bool dropPlus(std::string_view& text) {
+  if (text.empty() || text.front() != '+') return true;
+  text.remove_prefix(1);
+  return !text.empty() && text.front() != '+' && text.front() != '-';
+}
+
+// The attribute's text must be empty (0) or a whole number in range; surrounding blanks are
+// allowed (as in an element's text), nothing else.
+template <class T>
+bool readWhole(std::string_view text, T& out) {
+  text = trimmed(text);
+  if (text.empty()) {
+    out = 0;
+    return true;
+  }
+  if (!dropPlus(text)) return false;
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  out = value;
+  return true;
+}
+
+// vMix writes the fader as a decimal number ("59.96953", and .NET switches to "1E-05" for tiny
+// values); the record keeps whole numbers, so the value is rounded to the nearest one.
+bool readVolume(std::string_view text, int& out) {
+  if (readWhole(text, out)) return true;
+  text = trimmed(text);
+  if (!dropPlus(text)) return false;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return false;
+  }
+  const double rounded = std::round(value);
+  if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max()) {
+    return false;
+  }
+  out = static_cast<int>(rounded);
+  return true;
+}
+
+std::string fileNameOf(const std::string& source) {
+  const auto slash = source.find_last_of("/\\");
+  return slash == std::string::npos ? source : source.substr(slash + 1);
+}
+
+Error attributeError(const pugi::xml_node& input, const char* name, const char* expected) {
+  return Error::wrap("XML Parse Error",
+                     Error("input " + std::string(input.attribute("number").value()) + ": " + name +
+                           " is not " + expected + ": \"" + input.attribute(name).value() + "\""));
+}
+
+// An element's own text: its text and CDATA pieces, joined.
+std::string textOf(const pugi::xml_node& element) {
+  std::string text;
+  for (const auto& piece : element.children()) {
+    if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata) {
+      text += piece.value();
+    }
+  }
+  return text;
+}
+
+Result<pugi::xml_node> parseDocument(pugi::xml_document& doc, std::string_view bytes) {
+  const auto parsed = doc.load_buffer(bytes.data(), bytes.size());
+  if (!parsed) {
+    return std::unexpected(Error::wrap(
+        "XML Parse Error",
+        Error(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset))));
+  }
+  return doc.document_element();
+}
+
+template <class J>
+J itemToJson(const VmixListItem& item) {
+  J j = J::object();
+  j["index"] = item.index;
+  j["source"] = item.source;
+  j["name"] = item.name;
+  if (item.selected) j["selected"] = true;
+  if (item.duration != 0) j["duration"] = item.duration;
+  return j;
+}
+
+template <class J>
+J inputToJson(const VmixInput& input) {
+  J j = J::object();
+  j["key"] = input.key;
+  j["number"] = input.number;
+  j["type"] = input.type;
+  j["title"] = input.title;
+  j["state"] = input.state;
+  j["duration"] = input.duration;
+  j["position"] = input.position;
+  j["volume"] = input.volume;
+  j["muted"] = input.muted;
+  if (!input.thumbnail.empty()) j["thumbnail"] = input.thumbnail;
+  if (!input.items.empty()) {
+    J items = J::array();
+    for (const auto& item : input.items) items.push_back(itemToJson<J>(item));
+    j["items"] = std::move(items);
+  }
+  return j;
+}
+
+// Reads the fields of an object that are present, by the bridge's rules.
+struct Fields {
+  const json& object;
+  const std::string& path;
+  template <class T>
+  void operator()(const char* key, T& field) const {
+    if (auto it = object.find(key); it != object.end()) {
+      bridge::decodeValue(*it, field, path.empty() ? std::string(key) : path + "." + key);
+    }
+  }
+};
+
+void requireObject(const json& j, const std::string& path) {
+  if (!j.is_object()) {
+    throw bridge::DecodeError(path, std::string("expected an object, got ") + bridge::kindName(j));
+  }
+}
+
+}  // namespace
+
+json encodeJson(const VmixListItem& item) {
+  return itemToJson<json>(item);
+}
+
+void decodeJson(const json& j, VmixListItem& out, const std::string& path) {
+  requireObject(j, path);
+  out = VmixListItem{};
+  const Fields field{j, path};
+  field("index", out.index);
+  field("source", out.source);
+  field("name", out.name);
+  field("selected", out.selected);
+  field("duration", out.duration);
+}
+
+json encodeJson(const VmixInput& input) {
+  return inputToJson<json>(input);
+}
+
+nlohmann::ordered_json encodeOrderedJson(const VmixInput& input) {
+  return inputToJson<nlohmann::ordered_json>(input);
+}
+
+void decodeJson(const json& j, VmixInput& out, const std::string& path) {
+  requireObject(j, path);
+  out = VmixInput{};
+  const Fields field{j, path};
+  field("key", out.key);
+  field("number", out.number);
+  field("type", out.type);
+  field("title", out.title);
+  field("state", out.state);
+  field("duration", out.duration);
+  field("position", out.position);
+  field("volume", out.volume);
+  field("muted", out.muted);
+  field("thumbnail", out.thumbnail);
+  field("items", out.items);
+}
+
+Result<std::vector<VmixInput>> parseVmixInputsFromXML(std::string_view bytes) {
+  pugi::xml_document doc;
+  auto root = parseDocument(doc, bytes);
+  if (!root) return std::unexpected(root.error());
+
+  std::vector<VmixInput> inputs;
+  for (const auto& list : root->children("inputs")) {
+    for (const auto& element : list.children("input")) {
+      VmixInput input;
+      if (!readWhole(element.attribute("number").value(), input.number)) {
+        return std::unexpected(attributeError(element, "number", "a whole number"));
+      }
+      if (!readWhole(element.attribute("position").value(), input.position)) {
+        return std::unexpected(attributeError(element, "position", "a whole number"));
+      }
+      if (!readWhole(element.attribute("duration").value(), input.duration)) {
+        return std::unexpected(attributeError(element, "duration", "a whole number"));
+      }
+      if (!readVolume(element.attribute("volume").value(), input.volume)) {
+        return std::unexpected(attributeError(element, "volume", "a number"));
+      }
+      input.key = element.attribute("key").value();
+      if (input.key.empty()) input.key = std::to_string(input.number);
+      input.type = element.attribute("type").value();
+      input.title = element.attribute("title").value();
+      input.state = element.attribute("state").value();
+      input.muted = std::string_view(element.attribute("muted").value()) == "True";
+      for (const auto& items : element.children("list")) {
+        for (const auto& element_item : items.children("item")) {
+          VmixListItem item;
+          item.index = static_cast<int>(input.items.size()) + 1;
+          item.source = std::string(trimmed(textOf(element_item)));
+          item.name = fileNameOf(item.source);
+          item.selected = equalsIgnoringCase(element_item.attribute("selected").value(), "true");
+          input.items.push_back(std::move(item));
+        }
+      }
+      inputs.push_back(std::move(input));
+    }
+  }
+  return inputs;
+}
+
+ProgramAndPreview parseProgramAndPreview(std::string_view bytes) {
+  ProgramAndPreview result;
+  pugi::xml_document doc;
+  auto root = parseDocument(doc, bytes);
+  if (!root) return result;
+  if (!readWhole(textOf(root->child("preview")), result.preview)) result.preview = 0;
+  if (!readWhole(textOf(root->child("active")), result.program)) result.program = 0;
+  return result;
+}
+
+std::string stateUrl(const std::string& ip, int port) {
+  return baseUrl(ip, port) + "/api";
+}
+
+Result<HttpResponse> fetchStateDocument(const std::string& ip, int port,
+                                        std::chrono::milliseconds timeout) {
+  auto response = httpGet(stateUrl(ip, port), timeout);
+  if (!response) return std::unexpected(Error::wrap("vMix nicht erreichbar", response.error()));
+  return response;
+}
+
+Result<std::vector<VmixInput>> readLiveInputs(const std::string& ip, int port) {
+  auto response = fetchStateDocument(ip, port, kStateReadTimeout);
+  if (!response) return std::unexpected(response.error());
+  if (response->status != 200) {
+    return fail("vMix API returned status " + std::to_string(response->status));
+  }
+  return parseVmixInputsFromXML(response->body);
+}
+
+Result<bool> testStateConnection(const std::string& target, const std::string& ip, int port,
+                                 const StateLog& log) {
+  const std::string url = stateUrl(ip, port);
+  log("VMIX_TEST", "Testing URL: " + url);
+  auto response = httpGet(url, kStateReadTimeout);
+  if (!response) {
+    log("VMIX_TEST", "Connection failed - " + target + ": " + response.error().message());
+    return std::unexpected(response.error());
+  }
+  const std::string status = std::to_string(response->status);
+  if (response->status == 200) {
+    log("VMIX_TEST", "SUCCESS - " + target + " connected (HTTP " + status + ")");
+    return true;
+  }
+  log("VMIX_TEST", "FAILED - " + target + " returned HTTP " + status);
+  return false;
+}
+
+bool stateAnswers(const std::string& ip, int port) {
+  auto response = httpGet(stateUrl(ip, port), kStatusProbeTimeout);
+  return response && response->status == 200;
+}
+
+std::string previewImageUrl(const std::string& ip, int port, int index) {
+  return baseUrl(ip, port) + "/snapshot/" + std::to_string(index);
+}
+
+}  // namespace cuvelo::vmix
