@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <pugixml.hpp>
 #include <system_error>
+#include <utility>
 
 #include "vmix/vmix_address.h"
 
@@ -78,12 +80,6 @@ std::string fileNameOf(const std::string& source) {
   return slash == std::string::npos ? source : source.substr(slash + 1);
 }
 
-Error attributeError(const pugi::xml_node& input, const char* name, const char* expected) {
-  return Error::wrap("XML Parse Error",
-                     Error("input " + std::string(input.attribute("number").value()) + ": " + name +
-                           " is not " + expected + ": \"" + input.attribute(name).value() + "\""));
-}
-
 // An element's own text: its text and CDATA pieces, joined.
 std::string textOf(const pugi::xml_node& element) {
   std::string text;
@@ -93,6 +89,73 @@ std::string textOf(const pugi::xml_node& element) {
     }
   }
   return text;
+}
+
+// The attributes of an input element that the record takes, in one pass over the element's
+// attributes: vMix 27 writes up to 17 per input, and looking each name up on its own took about
+// as long as parsing the whole document (bench/vmix_bench).
+struct InputAttributes {
+  std::string_view key, number, type, title, state, position, duration, volume, muted;
+
+  explicit InputAttributes(const pugi::xml_node& element) {
+    using Field = std::string_view InputAttributes::*;
+    static constexpr std::pair<const char*, Field> kFields[] = {
+        {"key", &InputAttributes::key},           {"number", &InputAttributes::number},
+        {"type", &InputAttributes::type},         {"title", &InputAttributes::title},
+        {"state", &InputAttributes::state},       {"position", &InputAttributes::position},
+        {"duration", &InputAttributes::duration}, {"volume", &InputAttributes::volume},
+        {"muted", &InputAttributes::muted}};
+    for (const auto& attribute : element.attributes()) {
+      const char* name = attribute.name();
+      for (const auto& [field_name, field] : kFields) {
+        // The first letter settles most comparisons without a call.
+        if (name[0] == field_name[0] && std::strcmp(name, field_name) == 0) {
+          this->*field = attribute.value();
+          break;
+        }
+      }
+    }
+  }
+};
+
+Error attributeError(std::string_view number, const char* name, std::string_view value,
+                     const char* expected) {
+  return Error::wrap("XML Parse Error",
+                     Error("input " + std::string(number) + ": " + name + " is not " + expected +
+                           ": \"" + std::string(value) + "\""));
+}
+
+Result<VmixInput> readInput(const pugi::xml_node& element) {
+  const InputAttributes a(element);
+  VmixInput input;
+  if (!readWhole(a.number, input.number)) {
+    return std::unexpected(attributeError(a.number, "number", a.number, "a whole number"));
+  }
+  if (!readWhole(a.position, input.position)) {
+    return std::unexpected(attributeError(a.number, "position", a.position, "a whole number"));
+  }
+  if (!readWhole(a.duration, input.duration)) {
+    return std::unexpected(attributeError(a.number, "duration", a.duration, "a whole number"));
+  }
+  if (!readVolume(a.volume, input.volume)) {
+    return std::unexpected(attributeError(a.number, "volume", a.volume, "a number"));
+  }
+  input.key = a.key.empty() ? std::to_string(input.number) : std::string(a.key);
+  input.type = a.type;
+  input.title = a.title;
+  input.state = a.state;
+  input.muted = a.muted == "True";
+  for (const auto& items : element.children("list")) {
+    for (const auto& element_item : items.children("item")) {
+      VmixListItem item;
+      item.index = static_cast<int>(input.items.size()) + 1;
+      item.source = std::string(trimmed(textOf(element_item)));
+      item.name = fileNameOf(item.source);
+      item.selected = equalsIgnoringCase(element_item.attribute("selected").value(), "true");
+      input.items.push_back(std::move(item));
+    }
+  }
+  return input;
 }
 
 Result<pugi::xml_node> parseDocument(pugi::xml_document& doc, std::string_view bytes) {
@@ -205,36 +268,9 @@ Result<std::vector<VmixInput>> parseVmixInputsFromXML(std::string_view bytes) {
   std::vector<VmixInput> inputs;
   for (const auto& list : root->children("inputs")) {
     for (const auto& element : list.children("input")) {
-      VmixInput input;
-      if (!readWhole(element.attribute("number").value(), input.number)) {
-        return std::unexpected(attributeError(element, "number", "a whole number"));
-      }
-      if (!readWhole(element.attribute("position").value(), input.position)) {
-        return std::unexpected(attributeError(element, "position", "a whole number"));
-      }
-      if (!readWhole(element.attribute("duration").value(), input.duration)) {
-        return std::unexpected(attributeError(element, "duration", "a whole number"));
-      }
-      if (!readVolume(element.attribute("volume").value(), input.volume)) {
-        return std::unexpected(attributeError(element, "volume", "a number"));
-      }
-      input.key = element.attribute("key").value();
-      if (input.key.empty()) input.key = std::to_string(input.number);
-      input.type = element.attribute("type").value();
-      input.title = element.attribute("title").value();
-      input.state = element.attribute("state").value();
-      input.muted = std::string_view(element.attribute("muted").value()) == "True";
-      for (const auto& items : element.children("list")) {
-        for (const auto& element_item : items.children("item")) {
-          VmixListItem item;
-          item.index = static_cast<int>(input.items.size()) + 1;
-          item.source = std::string(trimmed(textOf(element_item)));
-          item.name = fileNameOf(item.source);
-          item.selected = equalsIgnoringCase(element_item.attribute("selected").value(), "true");
-          input.items.push_back(std::move(item));
-        }
-      }
-      inputs.push_back(std::move(input));
+      auto input = readInput(element);
+      if (!input) return std::unexpected(input.error());
+      inputs.push_back(std::move(*input));
     }
   }
   return inputs;
