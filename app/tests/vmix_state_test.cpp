@@ -1,15 +1,17 @@
 // The vMix state operations as the UI calls them: settings, instance choice, mock mode and the
-// session log. No vMix runs here: a live instance points at a port nobody listens on (the live
-// answers are tested against vmix-sim in vmix/tests/vmix_state_live_test.cpp).
+// session log. Most tests point the live instance at a port nobody listens on; one goes the whole
+// way with vmix-sim (the answers themselves are tested in vmix/tests/vmix_state_live_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/app.h"
 #include "app/documents.h"
 #include "tests/support/fakes.h"
+#include "vmix/tests/sim_process.h"
 
 namespace cuvelo::app {
 namespace {
@@ -241,6 +243,54 @@ TEST(SaveVmixStateAsMock, NeedsVmixAndASafeTarget) {
       << "lengths are whole numbers";
   std::error_code ec;
   EXPECT_TRUE(fs::is_empty(h.folders.home() / "Documents/Cuvelo/mock", ec) || ec);
+}
+
+// Save both forms from a running vMix, switch to each, and plan on without vMix.
+TEST(VmixStateOperations, MockFilesSavedFromVmixServeItsInputsWhenItIsGone) {
+  std::optional<vmix::testing::SimProcess> sim(std::in_place, CUVELO_VMIX_SIM);
+  ASSERT_TRUE(sim->started());
+  Harness h;
+  h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", sim->httpPort(), true, false, ""}; });
+  const json live = h.ok("GetVmixInputs", {"main"});
+  ASSERT_EQ(live.size(), 9u);
+  EXPECT_EQ(h.ok("TestVmixConnection", {"main"}), true);
+  EXPECT_EQ(h.ok("GetVmixStatus")["main"], true);
+
+  const std::string clips = live[5]["key"];
+  const std::string enhanced =
+      h.ok("SaveVmixStateAsMockEnhanced", {"main", false, {{clips, {{"2", 4000}}}}});
+  const fs::path folder = h.folders.home() / "Documents/Cuvelo/mock";
+  EXPECT_EQ(fs::path(enhanced).parent_path(), folder);
+  ASSERT_TRUE(h.call("SaveVmixStateAsMock", {"main"}).ok);
+  std::string raw;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".xml") raw = entry.path().string();
+  }
+  ASSERT_FALSE(raw.empty());
+  sim.reset();  // vMix goes away
+
+  ASSERT_TRUE(h.call("SetMockMode", {"main", true, enhanced}).ok);
+  json expected = live;
+  expected[5]["items"][1]["duration"] = 4000;
+  EXPECT_EQ(h.ok("GetVmixInputs", {"main"}), expected);
+  EXPECT_EQ(h.ok("GetVmixStatus")["main"], true) << "mock counts as connected";
+  ASSERT_TRUE(h.call("SetMockMode", {"main", true, raw}).ok);
+  EXPECT_EQ(h.ok("GetVmixInputs", {"main"}), live);
+
+  std::vector<std::string> mock_lines;
+  for (const auto& line : h.logged()) {
+    if (!line.starts_with("VMIX_TEST")) mock_lines.push_back(line);
+  }
+  EXPECT_EQ(mock_lines,
+            (std::vector<std::string>{
+                "MOCK_SAVE Enhanced mock saved: " + fs::path(enhanced).filename().string() +
+                    " (9 inputs, thumbnails: false)",
+                "MOCK_SAVE Mock file saved successfully: " + fs::path(raw).filename().string() +
+                    " (" + std::to_string(fs::file_size(raw)) + " bytes)",
+                "MOCK_MODE Mock mode ENABLED for main: " + fs::path(enhanced).filename().string(),
+                "MOCK_LOAD Loaded 9 inputs from enhanced mock file (JSON)",
+                "MOCK_MODE Mock mode ENABLED for main: " + fs::path(raw).filename().string(),
+                "MOCK_LOAD Loaded main inputs from mock file (XML)"}));
 }
 
 TEST(VmixStateOperations, PassOnABrokenSettingsFile) {

@@ -1,13 +1,9 @@
-// The state operations over the network: vmix-sim (the program, started as the rehearsal set-up
-// starts it) stands in for vMix; a small HTTP server stands in for something at the vMix address
+// The state operations over the network: vmix-sim (the program, started as a test script starts
+// it) stands in for vMix; a small HTTP server stands in for something at the vMix address
 // that is not vMix.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include "platform/file_util.h"
 #include "tests/support/fakes.h"
 #include "vmix/mock_files.h"
+#include "vmix/tests/sim_process.h"
 #include "vmix/vmix_state.h"
 
 namespace cuvelo::vmix {
@@ -31,71 +28,13 @@ using cuvelo::testing::TempDir;
 const fs::path kData = fs::path(__FILE__).parent_path() / "data";
 constexpr int kRefusedPort = 1;  // nothing listens on a privileged port here
 
-// `vmix-sim --http-port 0 --tcp-port 0 [args]`, stopped with SIGTERM.
-class VmixSim {
- public:
-  explicit VmixSim(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {CUVELO_VMIX_SIM, "--http-port", "0", "--tcp-port", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;  // built before fork(): the child of a threaded process may only
-    for (auto& a : args) argv.push_back(a.data());  // make system calls
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    const std::string line = readLine(out[0], std::chrono::seconds(10));
-    ::close(out[0]);
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex("http=127\\.0\\.0\\.1:(\\d+)"))) {
-      port_ = std::stoi(m[1]);
-    }
+// vmix-sim on free ports; with a document, it serves that one (unchanged, byte for byte).
+struct VmixSim {
+  testing::SimProcess process{CUVELO_VMIX_SIM};
+  explicit VmixSim(const fs::path& document = {}) {
+    if (!document.empty()) process.loadScenario(*platform::readWholeFile(document));
   }
-  ~VmixSim() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  VmixSim(const VmixSim&) = delete;
-  VmixSim& operator=(const VmixSim&) = delete;
-
-  int port() const { return port_; }
-  // The document it serves now.
-  std::string document() const {
-    auto r = httpGet(stateUrl("127.0.0.1", port_), std::chrono::seconds(5));
-    return r ? r->body : "";
-  }
-
- private:
-  static std::string readLine(int fd, std::chrono::milliseconds timeout) {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (text.find('\n') == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd p{fd, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-      char buf[256];
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      text.append(buf, static_cast<size_t>(n));
-    }
-    return text;
-  }
-
-  pid_t pid_ = -1;
-  int port_ = 0;
+  int port() const { return process.httpPort(); }
 };
 
 // Answers every request with one status and body, like a web server or proxy at the address.
@@ -140,7 +79,7 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
 // ---- live reads ----
 
 TEST(LiveInputs, AreTheInputsOfTheServedDocument) {
-  VmixSim sim({"--scenario", (kData / "vmix28_lists.xml").string()});
+  VmixSim sim(kData / "vmix28_lists.xml");
   ASSERT_GT(sim.port(), 0);
   auto live = readLiveInputs("127.0.0.1", sim.port());
   ASSERT_TRUE(live) << live.error().message();
@@ -321,7 +260,7 @@ TEST(EnhancedMock, FailsWithoutVmixAndForATargetThatLeavesTheFolder) {
 }
 
 TEST(RawMock, IsTheDocumentByteForByteAndReadsBack) {
-  VmixSim sim({"--scenario", (kData / "vmix28_lists.xml").string()});
+  VmixSim sim(kData / "vmix28_lists.xml");
   ASSERT_GT(sim.port(), 0);
   TempDir dir;
   LogLines log;
