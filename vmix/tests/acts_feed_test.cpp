@@ -158,6 +158,7 @@ std::string readFile(const fs::path& path) {
 // Documents of real vMix versions: CR LF, blank lines, "/>" without a blank, odd numbering.
 TEST(ActsSnapshotTest, ReadsCapturedDocuments) {
   const fs::path folder = fs::path(CUVELO_SHARED_FIXTURES) / "vmix-xml";
+  if (!fs::exists(folder)) GTEST_SKIP() << "no shared fixtures at " << folder;
   const struct {
     const char* file;
     ActsMap expected;

@@ -72,6 +72,7 @@ TEST(ProgramInputName, FollowsActiveToItsInput) {
   EXPECT_EQ(programInputName(""), std::nullopt);
 
   const fs::path folder = fs::path(CUVELO_SHARED_FIXTURES) / "vmix-xml";
+  if (!fs::exists(folder)) GTEST_SKIP() << "no shared fixtures at " << folder;
   EXPECT_EQ(programInputName(readFile(folder / "vmixhelp-v11-example.xml")), "LateNightNews");
   EXPECT_EQ(programInputName(readFile(folder / "vmixrs-v27-videolist-layers.xml")), "Team A MIX");
   EXPECT_EQ(programInputName(readFile(folder / "vmixjsutils-v20-full.xml")), "Blank");
