@@ -25,6 +25,7 @@
 #include "app/service.h"
 #include "tests/support/fakes.h"
 #include "vmix/http_client.h"
+#include "vmix/tests/sim_process.h"
 
 namespace cuvelo::app {
 namespace {
@@ -46,61 +47,17 @@ fs::path simBinary() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vmix-sim";
 }
 
-// A vmix-sim process on free loopback ports, ended with SIGTERM.
-class Sim {
+// vmix-sim on free loopback ports, with the control routes these tests read.
+class Sim : public vmix::testing::SimProcess {
  public:
-  Sim() {
-    const std::string binary = simBinary().string();
-    std::vector<std::string> args = {binary, "--http-port", "0", "--tcp-port", "0"};
-    // Built before fork(): the child of a threaded process may only make system calls.
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{out[0], POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buf[256];
-      const ssize_t n = ::read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    ::close(out[0]);
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(http=127\.0\.0\.1:(\d+))"))) {
-      port_ = std::stoi(m[1].str());
-    }
-  }
-  ~Sim() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(20ms);
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  Sim(const Sim&) = delete;
-  Sim& operator=(const Sim&) = delete;
+  Sim() : SimProcess(simBinary().string()) {}
 
-  int port() const { return port_; }
+  int port() const { return httpPort(); }
 
   json control(const std::string& method, const std::string& path, const std::string& body = {}) {
     vmix::HttpRequest request;
     request.method = method;
-    request.url = "http://127.0.0.1:" + std::to_string(port_) + path;
+    request.url = url(path);
     request.body = body;
     request.content_type = body.empty() ? "" : "application/json";
     request.timeout = 5s;
@@ -114,10 +71,6 @@ class Sim {
     for (const auto& r : control("GET", "/sim/requests")) paths.push_back(r["path"]);
     return paths;
   }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
 };
 
 // A port on loopback where nothing listens.
