@@ -1,0 +1,43 @@
+import { useI18n, type I18n } from '../../i18n/I18n';
+import type { Plan, PlanHeader } from '../../model/plan';
+import { Dialog } from '../../ui/Dialog';
+import { HeaderEditor } from './HeaderEditor';
+import './planData.css';
+
+/**
+ * The plan's name and header. There is no save here: every edit goes to the open plan at
+ * once (the caller replaces its copy and marks the plan modified), and closing keeps it.
+ */
+export function PlanDataDialog({
+  plan,
+  onRename,
+  onHeaderChange,
+  onClose,
+}: {
+  plan: Plan;
+  onRename: (name: string) => void;
+  onHeaderChange: (header: PlanHeader) => void;
+  onClose: () => void;
+}) {
+  const i18n = useI18n();
+  const t: I18n['t'] = (key, values) => i18n.t(key, values);
+  return (
+    <Dialog
+      title={t('header.title')}
+      onClose={onClose}
+      testId="plan-data-dialog"
+      className="pd-dialog"
+    >
+      <label className="field pd-name">
+        <span>{t('planName.label')}</span>
+        <input
+          data-testid="plan-data-name"
+          value={plan.name ?? ''}
+          placeholder={t('planName.placeholder')}
+          onChange={(e) => onRename(e.target.value)}
+        />
+      </label>
+      <HeaderEditor header={plan.header} onChange={onHeaderChange} />
+    </Dialog>
+  );
+}

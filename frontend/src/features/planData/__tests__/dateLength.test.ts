@@ -1,0 +1,36 @@
+import { describe, expect, it } from 'vitest';
+import { dateFromControl, dateToControl, lengthFromTimes, timeToControl } from '../dateLength';
+
+describe('plan header date and length', () => {
+  it.each([
+    // stored date → date control
+    { fn: dateToControl, input: ['3.7.2025'], out: '2025-07-03' },
+    { fn: dateToControl, input: ['24.12.2025'], out: '2025-12-24' },
+    { fn: dateToControl, input: ['2025-07-03'], out: '2025-07-03' },
+    { fn: dateToControl, input: ['garbage'], out: '' },
+    { fn: dateToControl, input: ['3.7.25'], out: '' },
+    { fn: dateToControl, input: [undefined], out: '' },
+    // date control → stored date
+    { fn: dateFromControl, input: ['2025-12-24'], out: '24.12.2025' },
+    { fn: dateFromControl, input: [''], out: '' },
+    // stored time → time control (the control needs two-digit hours)
+    { fn: timeToControl, input: ['9:30:00'], out: '09:30:00' },
+    { fn: timeToControl, input: ['16:30'], out: '16:30' },
+    { fn: timeToControl, input: ["60'00"], out: '' },
+    // von, bis → length; null leaves the stored length alone
+    { fn: lengthFromTimes, input: ['20:15', '21:45'], out: '1:30:00' },
+    { fn: lengthFromTimes, input: ['20:15', '20:40'], out: '25:00' },
+    { fn: lengthFromTimes, input: ['20:15', '21:45:30'], out: '1:30:00' },
+    { fn: lengthFromTimes, input: ['16:30:00', '19:05:00'], out: '2:35:00' },
+    { fn: lengthFromTimes, input: ['23:00', '01:00'], out: null },
+    { fn: lengthFromTimes, input: ['20:15', '20:15:59'], out: null },
+    { fn: lengthFromTimes, input: ['20:15', ''], out: null },
+    { fn: lengthFromTimes, input: ['abc', '21:00'], out: null },
+  ] as {
+    fn: (...args: (string | undefined)[]) => string | null;
+    input: (string | undefined)[];
+    out: string | null;
+  }[])('$fn.name($input) → $out', ({ fn, input, out }) => {
+    expect(fn(...input)).toBe(out);
+  });
+});
