@@ -295,6 +295,14 @@ void App::registerOperations() {
   b.add("SetStayAwakeActive", [this](bool active) { setStayAwakeActive(active); });
   // GetStayAwakeActive() -> flag.
   b.add("GetStayAwakeActive", [this]() { return stayAwakeActive(); });
+  // BrowserOpenURL(url) -> nothing. Opens a web or mail address in the system browser, or a
+  // folder ("file://" + an existing folder) in the file manager; anything else is refused.
+  b.add("BrowserOpenURL", [this](const std::string& url) -> Result<> {
+    if (!platform::isOpenableUrl(url) && !platform::isOpenableFolderUrl(url)) {
+      return fail("refusing to open " + url + ": not a web address or a folder");
+    }
+    return deps_.shell.openUrl(url);
+  });
 }
 
 }  // namespace cuvelo::app

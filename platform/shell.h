@@ -20,4 +20,7 @@ class Shell {
 // could start a program on the operator's machine.
 bool isOpenableUrl(const std::string& url);
 
+// A "file://" URL that names an existing folder: shown in the file manager, nothing runs.
+bool isOpenableFolderUrl(const std::string& url);
+
 }  // namespace cuvelo::platform

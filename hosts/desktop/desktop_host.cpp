@@ -367,7 +367,9 @@ void DesktopHost::restoreAndShowWindow() {
 }
 
 Result<> DesktopHost::openUrl(const std::string& url) {
-  if (!platform::isOpenableUrl(url)) return fail("refusing to open " + url + ": not a web address");
+  if (!platform::isOpenableUrl(url) && !platform::isOpenableFolderUrl(url)) {
+    return fail("refusing to open " + url + ": not a web address or a folder");
+  }
   post([url] {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {

@@ -56,5 +56,16 @@ TEST(Shell, OpensOnlyWebAndMailAddresses) {
   EXPECT_FALSE(isOpenableUrl("javascript:alert(1)"));
 }
 
+TEST(Shell, OpensFileUrlsOnlyForExistingFolders) {
+  cuvelo::testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "logs");
+  std::ofstream(dir.path() / "run.sh") << "#!/bin/sh\n";
+  EXPECT_TRUE(isOpenableFolderUrl("file://" + (dir.path() / "logs").string()));
+  EXPECT_FALSE(isOpenableFolderUrl("file://" + (dir.path() / "run.sh").string()));
+  EXPECT_FALSE(isOpenableFolderUrl("file://" + (dir.path() / "missing").string()));
+  EXPECT_FALSE(isOpenableFolderUrl("file:///tmp%2F.."));
+  EXPECT_FALSE(isOpenableFolderUrl("https://example.org/"));
+}
+
 }  // namespace
 }  // namespace cuvelo::platform
