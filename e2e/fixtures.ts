@@ -1,6 +1,6 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -8,6 +8,8 @@ import { test as base } from '@playwright/test';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const binary = process.env.CUVELO_BINARY ?? join(repoRoot, 'build', 'cuvelo');
+const simBinary = process.env.CUVELO_VMIX_SIM ?? join(repoRoot, 'build', 'vmix-sim');
+const SIM_PATTERN = /vmix-sim listening http=127\.0\.0\.1:(\d+) tcp=127\.0\.0\.1:(\d+)/;
 
 const STARTUP_TIMEOUT_MS = 15_000;
 const SHUTDOWN_TIMEOUT_MS = 5_000;
@@ -23,6 +25,106 @@ export interface Backend {
   output(): string;
   /** Resolves with the exit code once the backend process has ended. */
   exited: Promise<number | null>;
+  /** The documents folder the backend works in (Cuvelo/config, Cuvelo/plans below it). */
+  documents: string;
+}
+
+/** A vMix stand-in on loopback; stop and start keep its ports. */
+export interface VmixSim {
+  httpPort: number;
+  tcpPort: number;
+  /** http://127.0.0.1:<httpPort> */
+  origin: string;
+  running(): boolean;
+  stop(): Promise<void>;
+  start(): Promise<void>;
+}
+
+/** Settings the backend starts with; the main vMix instance points at the stand-in. */
+export interface BackendSettings {
+  language: string;
+  theme: string;
+}
+
+function configYaml(settings: BackendSettings, sim: VmixSim): string {
+  return `language: ${settings.language}
+media_path: media
+theme: ${settings.theme}
+live_grafik_column_name: ""
+vmix_main:
+  ip: 127.0.0.1
+  port: ${sim.httpPort}
+  enabled: true
+  use_mock_file: false
+  mock_file_path: ""
+vmix_ads:
+  ip: 192.168.1.101
+  port: 8088
+  enabled: false
+  use_mock_file: false
+  mock_file_path: ""
+letviz:
+  ip: 192.168.1.200
+  port: 12400
+  enabled: false
+edit_password: ""
+auto_backup: true
+snapshot_proxy_enabled: true
+hide_thumbnail_hint: false
+snapshot_proxy_host: 127.0.0.1
+snapshot_proxy_port: 8098
+show_thumbnails: true
+thumbnail_mode: always
+thumbnail_cache_duration: 300000
+auto_calculate_duration: true
+default_image_duration: 5
+default_drag_transition: Cut
+auto_restart_before_playback: false
+audio_fade_enabled: false
+audio_fade_volume: 100
+audio_fade_duration: 1000
+audio_bus_enabled: false
+audio_bus_default: M
+last_used_directory: ""
+recent_files: []
+enable_command_logging: true
+enable_playback_logging: false
+keyboard_shortcuts_enabled: true
+overlay_auto_switch: false
+web_controller_port: 8570
+web_controller_pin: ""
+web_controller_enabled: false
+`;
+}
+
+function spawnSim(httpPort: number, tcpPort: number, log: string[]) {
+  const child = spawn(simBinary, ['--http-port', String(httpPort), '--tcp-port', String(tcpPort)], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  child.stderr.on('data', (c: Buffer) => log.push(c.toString('utf8')));
+  return new Promise<{ child: ChildProcess; http: number; tcp: number }>(
+    (resolvePromise, reject) => {
+      let pending = '';
+      const timer = setTimeout(
+        () => reject(new Error(`vmix-sim did not start\n${log.join('')}`)),
+        STARTUP_TIMEOUT_MS,
+      );
+      child.stdout.on('data', (c: Buffer) => {
+        const text = c.toString('utf8');
+        log.push(text);
+        pending += text;
+        const m = SIM_PATTERN.exec(pending);
+        if (m) {
+          clearTimeout(timer);
+          resolvePromise({ child, http: Number(m[1]), tcp: Number(m[2]) });
+        }
+      });
+      child.once('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`vmix-sim exited with ${code}\n${log.join('')}`));
+      });
+    },
+  );
 }
 
 function waitForUrl(
@@ -76,10 +178,46 @@ async function stop(child: ChildProcess): Promise<void> {
   clearTimeout(timer);
 }
 
-export const test = base.extend<{ backend: Backend }>({
+export const test = base.extend<{
+  backend: Backend;
+  vmixSim: VmixSim;
+  backendSettings: BackendSettings;
+}>({
+  backendSettings: [{ language: 'EN', theme: 'dark' }, { option: true }],
+
   // Playwright reads the fixture's dependencies from this (empty) destructuring.
   // eslint-disable-next-line no-empty-pattern
-  backend: async ({}, use, testInfo) => {
+  vmixSim: async ({}, use) => {
+    if (!existsSync(simBinary))
+      throw new Error(`vmix-sim not found at ${simBinary}; build it first`);
+    const log: string[] = [];
+    let current = await spawnSim(0, 0, log);
+    const ports = { http: current.http, tcp: current.tcp };
+    let alive = true;
+    const sim: VmixSim = {
+      httpPort: ports.http,
+      tcpPort: ports.tcp,
+      origin: `http://127.0.0.1:${ports.http}`,
+      running: () => alive,
+      async stop() {
+        if (!alive) return;
+        alive = false;
+        await stop(current.child);
+      },
+      async start() {
+        if (alive) return;
+        current = await spawnSim(ports.http, ports.tcp, log);
+        alive = true;
+      },
+    };
+    try {
+      await use(sim);
+    } finally {
+      await sim.stop();
+    }
+  },
+
+  backend: async ({ vmixSim, backendSettings }, use, testInfo) => {
     if (!existsSync(binary)) {
       throw new Error(
         `backend binary not found at ${binary}; build it first (or set CUVELO_BINARY)`,
@@ -95,6 +233,11 @@ export const test = base.extend<{ backend: Backend }>({
       XDG_DOCUMENTS_DIR: join(root, 'documents'),
     };
     for (const dir of Object.values(dirs)) await mkdir(dir, { recursive: true, mode: 0o700 });
+    const configDir = join(dirs.XDG_DOCUMENTS_DIR, 'Cuvelo', 'config');
+    await mkdir(configDir, { recursive: true });
+    await writeFile(join(configDir, 'config.yaml'), configYaml(backendSettings, vmixSim), {
+      mode: 0o600,
+    });
 
     const log: string[] = [];
     const child = spawn(binary, ['--serve', '--port', '0'], {
@@ -114,6 +257,7 @@ export const test = base.extend<{ backend: Backend }>({
         token,
         output: () => log.join(''),
         exited,
+        documents: dirs.XDG_DOCUMENTS_DIR,
       });
     } finally {
       await stop(child);

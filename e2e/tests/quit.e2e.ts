@@ -1,14 +1,28 @@
+import type { Page } from '@playwright/test';
 import { expect, test } from '../fixtures';
+
+/** Calls a backend operation from the page, with the page's own session. */
+async function callFromPage(page: Page, name: string, args: unknown[]) {
+  return page.evaluate(
+    async ([n, a]) => {
+      const res = await fetch('/bridge/call', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ name: n, args: a }),
+      });
+      return res.status;
+    },
+    [name, args] as const,
+  );
+}
 
 test('quitting while Stay Awake is on is refused through a host dialog', async ({
   page,
   backend,
 }, testInfo) => {
   await page.goto(backend.url);
-  const state = page.getByTestId('stay-awake-state');
-  await expect(state).toHaveText('off');
-  await page.getByTestId('stay-awake-toggle').click();
-  await expect(state).toHaveText('on');
+  await expect(page.getByTestId('main-view')).toBeVisible();
+  expect(await callFromPage(page, 'SetStayAwakeActive', [true])).toBe(200);
 
   await page.getByTestId('quit-button').click();
   const dialog = page.getByTestId('host-dialog');
@@ -31,15 +45,14 @@ test('quitting while Stay Awake is on is refused through a host dialog', async (
   await expect(page.getByTestId('closed-screen')).toHaveCount(0);
 
   // Still running and still answering.
-  await page.getByTestId('stay-awake-toggle').click();
-  await expect(state).toHaveText('off');
+  expect(await callFromPage(page, 'SetStayAwakeActive', [false])).toBe(200);
 });
 
 test('quitting with Stay Awake off closes the app', async ({ page, backend }) => {
   await page.goto(backend.url);
-  await expect(page.getByTestId('stay-awake-state')).toHaveText('off');
+  await expect(page.getByTestId('main-view')).toBeVisible();
   await page.getByTestId('quit-button').click();
-  await expect(page.getByTestId('closed-screen')).toHaveText('Cuvelo has been closed.');
+  await expect(page.getByTestId('closed-screen')).toHaveText('Stagora has been closed.');
   const code = await Promise.race([
     backend.exited,
     new Promise<'running'>((r) => setTimeout(() => r('running'), 10_000)),

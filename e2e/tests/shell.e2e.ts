@@ -1,13 +1,9 @@
-import type { Page } from '@playwright/test';
 import { expect, test } from '../fixtures';
 
-async function callOperation(page: Page, name: string, args: string) {
-  await page.getByTestId('call-name').fill(name);
-  await page.getByTestId('call-args').fill(args);
-  await page.getByTestId('call-submit').click();
-}
-
-test('main screen talks to the backend both ways', async ({ page, backend }, testInfo) => {
+test('the main view starts, announces itself once and follows backend events', async ({
+  page,
+  backend,
+}) => {
   const emits: { name?: string; value?: unknown }[] = [];
   page.on('request', (req) => {
     if (req.method() === 'POST' && new URL(req.url()).pathname === '/bridge/emit') {
@@ -16,50 +12,39 @@ test('main screen talks to the backend both ways', async ({ page, backend }, tes
   });
 
   await page.goto(backend.url);
-  await expect(page.getByTestId('shell')).toBeVisible();
-  await expect(page.getByTestId('transport-kind')).toHaveText('browser');
-  await expect(page.getByTestId('connection-state')).toHaveText('live');
+  await expect(page.getByTestId('welcome-screen')).toBeVisible();
+  await expect(page.getByText('Welcome to Stagora')).toBeVisible();
+  await expect(page).toHaveTitle('Cuvelo - Stagora');
 
-  // Stay Awake: the state shown is what GetStayAwakeActive reads back.
-  const state = page.getByTestId('stay-awake-state');
-  await expect(state).toHaveText('off');
-  await page.getByTestId('stay-awake-toggle').click();
-  await expect(state).toHaveText('on');
-  await callOperation(page, 'GetStayAwakeActive', '[]');
-  await expect(page.getByTestId('call-result')).toHaveText('true');
-
-  // An unknown operation fails with the backend's message, inline and as a toast.
-  await callOperation(page, 'NoSuchOperation', '[]');
-  const error = page.getByTestId('call-error');
-  await expect(error).toBeVisible();
-  await expect(error).not.toBeEmpty();
-  await expect(page.getByTestId('toast').filter({ hasText: 'NoSuchOperation' })).toBeVisible();
-
-  // Backend → page: the test-only operation emits an event over the event stream.
-  await callOperation(page, 'EmitTestEvent', '["e2e-ping", {"n": 42, "s": "ä"}]');
-  const latest = page.getByTestId('event-item').first();
-  await expect(latest).toHaveAttribute('data-event-name', 'e2e-ping');
-  await expect(latest).toHaveAttribute('data-origin', 'backend');
-  await expect(latest.getByTestId('event-value')).toHaveText('{"n":42,"s":"ä"}');
-
-  // Page → backend: the emit is accepted and also reaches the page's own listeners.
-  const accepted = page.waitForResponse(
-    (res) =>
-      new URL(res.url()).pathname === '/bridge/emit' &&
-      res.request().postData()?.includes('e2e-hello') === true,
-  );
-  await page.getByTestId('emit-name').fill('e2e-hello');
-  await page.getByTestId('emit-value').fill('[1, null]');
-  await page.getByTestId('emit-submit').click();
-  expect((await accepted).ok()).toBe(true);
-  await expect(page.getByTestId('event-item').first()).toHaveAttribute(
-    'data-event-name',
-    'e2e-hello',
-  );
-  await expect(page.getByTestId('event-item').first()).toHaveAttribute('data-origin', 'page');
+  // A plan opened by the system arrives as "file-opened" and becomes the open plan.
+  const plan = {
+    name: 'From the OS',
+    description: '',
+    header: { sendung: 'Evening', termine: [] },
+    cues: [
+      {
+        id: 'c1',
+        pos: 1,
+        laenge: '02:00',
+        zeit: '20:00:00',
+        zeit_bis: '20:02:00',
+        live_grafik: 'Opener',
+      },
+    ],
+  };
+  await page.evaluate(async (value) => {
+    await fetch('/bridge/call', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ name: 'EmitTestEvent', args: ['file-opened', value] }),
+    });
+  }, plan);
+  await expect(page.getByTestId('header-plan-name')).toHaveText('📋 From the OS');
+  await expect(page.getByTestId('cue-row')).toHaveText(/Opener/);
+  await expect(
+    page.getByTestId('toast').filter({ hasText: 'Plan "From the OS" successfully loaded!' }),
+  ).toBeVisible();
 
   // "dom-ready" went out exactly once, without a value, despite StrictMode.
   expect(emits.filter((e) => e.name === 'dom-ready')).toEqual([{ name: 'dom-ready' }]);
-
-  await page.screenshot({ path: testInfo.outputPath('main-screen.png'), fullPage: true });
 });

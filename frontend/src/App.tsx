@@ -1,23 +1,41 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { bridge as pageBridge, type Bridge } from './bridge';
 import { HostDialogs } from './components/HostDialog';
 import { ToastProvider, useToast } from './components/Toast';
-import { ShellScreen } from './features/shell/ShellScreen';
+import { MainView } from './features/main/MainView';
+import { QuitButton } from './features/main/QuitButton';
+import type { Services } from './ui/services';
 
 // Bridges that have already announced "dom-ready". StrictMode runs mount
 // effects twice in development; the backend must hear it only once.
 const announced = new WeakSet<Bridge>();
 
-function BridgeErrorToasts({ bridge }: { bridge: Bridge }) {
+function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: () => void }) {
   const toast = useToast();
-  useEffect(() => bridge.onError((error) => toast.show(error.message)), [bridge, toast]);
-  return null;
-}
+  const services = useMemo<Services>(() => ({ bridge, notify: toast.show }), [bridge, toast]);
 
-function BrowserDialogs({ bridge }: { bridge: Bridge }) {
-  const toast = useToast();
-  const onError = useCallback((error: Error) => toast.show(error.message), [toast]);
-  return <HostDialogs bridge={bridge} onError={onError} />;
+  useEffect(() => bridge.onError((error) => toast.show(error.message, 'error')), [bridge, toast]);
+  // The browser host has no window: the page opens what the backend asks it to.
+  useEffect(
+    () =>
+      bridge.on('host-open-url', (url) => {
+        if (typeof url === 'string') window.open(url, '_blank', 'noopener');
+      }),
+    [bridge],
+  );
+  const onDialogError = useCallback((error: Error) => toast.show(error.message, 'error'), [toast]);
+
+  return (
+    <>
+      <MainView
+        services={services}
+        quitButton={
+          bridge.kind === 'browser' ? <QuitButton bridge={bridge} onClosed={onClosed} /> : null
+        }
+      />
+      {bridge.kind === 'browser' ? <HostDialogs bridge={bridge} onError={onDialogError} /> : null}
+    </>
+  );
 }
 
 export function App({ bridge = pageBridge }: { bridge?: Bridge }) {
@@ -34,19 +52,24 @@ export function App({ bridge = pageBridge }: { bridge?: Bridge }) {
     setClosed(true);
   }, [bridge]);
 
+  const log = useCallback(
+    (line: string) => {
+      bridge.call('LogMessage', line).catch(() => undefined);
+    },
+    [bridge],
+  );
+
   if (closed) {
     return (
       <div className="closed" data-testid="closed-screen">
-        Cuvelo has been closed.
+        Stagora has been closed.
       </div>
     );
   }
 
   return (
-    <ToastProvider>
-      <BridgeErrorToasts bridge={bridge} />
-      <ShellScreen bridge={bridge} onClosed={onClosed} />
-      {bridge.kind === 'browser' ? <BrowserDialogs bridge={bridge} /> : null}
+    <ToastProvider log={log}>
+      <Shell bridge={bridge} onClosed={onClosed} />
     </ToastProvider>
   );
 }

@@ -1,3 +1,4 @@
+import { useLatest } from '../ui/useLatest';
 import {
   createContext,
   useCallback,
@@ -9,16 +10,31 @@ import {
   type ReactNode,
 } from 'react';
 
-export type ToastKind = 'error' | 'info';
+export type ToastLevel = 'success' | 'error' | 'warning' | 'info';
+/** Main view toasts sit top left; the settings dialog's top right. */
+export type ToastPlacement = 'left' | 'right';
+
+const ICONS: Record<ToastLevel, string> = {
+  success: '✅',
+  error: '❌',
+  warning: '⚠️',
+  info: 'ℹ️',
+};
+
+export function toastLevel(level: string | undefined): ToastLevel {
+  return level === 'success' || level === 'error' || level === 'warning' ? level : 'info';
+}
 
 interface ToastItem {
   id: number;
-  kind: ToastKind;
-  message: string;
+  level: ToastLevel;
+  text: string;
+  placement: ToastPlacement;
 }
 
-interface ToastApi {
-  show(message: string, kind?: ToastKind): void;
+export interface ToastApi {
+  /** Shows `text` for `ms` (default 3000) and logs "[LEVEL] text" through `log`. */
+  show: (text: string, level?: string, ms?: number, placement?: ToastPlacement) => void;
 }
 
 const ToastContext = createContext<ToastApi | null>(null);
@@ -29,18 +45,18 @@ export function useToast(): ToastApi {
   return api;
 }
 
-const MAX_TOASTS = 4;
-
 export function ToastProvider({
   children,
-  durationMs = 6000,
+  log,
 }: {
   children: ReactNode;
-  durationMs?: number;
+  /** Where every toast is written as well (the backend's LogMessage). */
+  log?: (line: string) => void;
 }) {
   const [items, setItems] = useState<ToastItem[]>([]);
   const nextId = useRef(1);
   const timers = useRef(new Map<number, ReturnType<typeof setTimeout>>());
+  const logRef = useLatest(log);
 
   const dismiss = useCallback((id: number) => {
     const timer = timers.current.get(id);
@@ -49,16 +65,22 @@ export function ToastProvider({
     setItems((list) => list.filter((t) => t.id !== id));
   }, []);
 
-  const show = useCallback(
-    (message: string, kind: ToastKind = 'error') => {
+  const show = useCallback<ToastApi['show']>(
+    (text, level, ms = 3000, placement = 'left') => {
+      const kind = toastLevel(level);
+      try {
+        logRef.current?.(`[${(level ?? 'info').toUpperCase()}] ${text}`);
+      } catch (error) {
+        console.warn('toast log failed', error);
+      }
       const id = nextId.current++;
-      setItems((list) => [...list, { id, kind, message }].slice(-MAX_TOASTS));
+      setItems((list) => [...list, { id, level: kind, text, placement }]);
       timers.current.set(
         id,
-        setTimeout(() => dismiss(id), durationMs),
+        setTimeout(() => dismiss(id), ms),
       );
     },
-    [dismiss, durationMs],
+    [dismiss, logRef],
   );
 
   useEffect(() => {
@@ -71,29 +93,33 @@ export function ToastProvider({
 
   const api = useMemo(() => ({ show }), [show]);
 
+  const column = (placement: ToastPlacement) => (
+    <div className={`toasts toasts-${placement}`} aria-live="polite">
+      {items
+        .filter((t) => t.placement === placement)
+        .map((t) => (
+          <div
+            key={t.id}
+            className={`toast toast-${t.level}`}
+            role={t.level === 'error' ? 'alert' : 'status'}
+            data-testid="toast"
+            data-level={t.level}
+            onClick={() => dismiss(t.id)}
+          >
+            <span className="toast-icon" aria-hidden="true">
+              {ICONS[t.level]}
+            </span>
+            <span className="toast-message">{t.text}</span>
+          </div>
+        ))}
+    </div>
+  );
+
   return (
     <ToastContext.Provider value={api}>
       {children}
-      <div className="toasts" aria-live="polite">
-        {items.map((t) => (
-          <div
-            key={t.id}
-            className={`toast ${t.kind}`}
-            role={t.kind === 'error' ? 'alert' : 'status'}
-            data-testid="toast"
-          >
-            <span className="toast-message">{t.message}</span>
-            <button
-              type="button"
-              className="toast-close"
-              aria-label="Dismiss"
-              onClick={() => dismiss(t.id)}
-            >
-              ×
-            </button>
-          </div>
-        ))}
-      </div>
+      {column('left')}
+      {column('right')}
     </ToastContext.Provider>
   );
 }

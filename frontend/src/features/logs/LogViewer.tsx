@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
 import { Dialog } from '../../ui/Dialog';
+import { openExternal } from '../../ui/openExternal';
 import { useServices } from '../../ui/services';
 import './logs.css';
 
@@ -119,7 +120,7 @@ export function LogViewer({ onClose }: { onClose: () => void }) {
   const lineCount = log.state === 'ready' ? log.lines.length : 0;
 
   const openFolder = () => {
-    if (paths?.logs) window.open(folderUrl(paths.logs), '_blank', 'noopener');
+    if (paths?.logs) void openExternal(bridge, folderUrl(paths.logs)).catch(() => undefined);
   };
 
   return (

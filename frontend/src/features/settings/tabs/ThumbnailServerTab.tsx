@@ -1,6 +1,7 @@
 import { useEffect, useId, useState } from 'react';
 import { useI18n, type I18n } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
+import { openExternal } from '../../../ui/openExternal';
 import { errorText, useServices } from '../../../ui/services';
 import { ValidatedField } from '../../validation/ValidatedField';
 import { vmixPortRule } from '../../validation/validation';
@@ -148,8 +149,11 @@ export function ThumbnailServerTab({ draft, setDraft }: ThumbnailServerTabProps)
             <button
               type="button"
               className="btn primary"
-              // The desktop window hands new-window requests for web addresses to the system browser.
-              onClick={() => window.open(THUMBNAIL_SERVER_DOWNLOAD_URL, '_blank', 'noopener')}
+              onClick={() =>
+                void openExternal(bridge, THUMBNAIL_SERVER_DOWNLOAD_URL).catch((error: unknown) =>
+                  notify(errorText(error), 'error', 3000, 'right'),
+                )
+              }
               data-testid="settings-thumb-download"
             >
               {t('thumbnailServer.download')}

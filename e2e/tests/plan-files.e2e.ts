@@ -1,0 +1,84 @@
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import type { Page } from '@playwright/test';
+import { expect, test } from '../fixtures';
+
+async function answerFileDialog(page: Page, path: string) {
+  const dialog = page.getByTestId('host-dialog');
+  await expect(dialog).toBeVisible();
+  await dialog.getByTestId('host-dialog-path').fill(path);
+  await dialog.getByTestId('host-dialog-ok').click();
+  await expect(dialog).toBeHidden();
+}
+
+test('a plan is created, edited, saved as, closed and reopened from the recent list', async ({
+  page,
+  backend,
+}, testInfo) => {
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(backend.url);
+  await expect(page.getByTestId('welcome-screen')).toBeVisible();
+
+  // New plan through the plan-name dialog.
+  await page.getByTestId('welcome-create').click();
+  await page.getByTestId('plan-name-input').fill('  Draft  ');
+  await page.getByTestId('plan-name-save').click();
+  await expect(page.getByTestId('header-plan-name')).toHaveText('📋 Draft');
+  await expect(page.getByTestId('modified-dot')).toBeVisible();
+  await expect(
+    page.getByTestId('toast').filter({ hasText: 'Plan "Draft" successfully created!' }),
+  ).toBeVisible();
+
+  // Plan data: show name, date and times; the length follows the times.
+  await page.getByTestId('open-plan-data').click();
+  const data = page.getByTestId('plan-data-dialog');
+  await data.getByTestId('plan-data-sendung').fill('Morning Magazine');
+  await data.getByTestId('plan-data-datum').fill('2025-12-24');
+  await data.getByTestId('plan-data-von').fill('20:15');
+  await data.getByTestId('plan-data-bis').fill('21:45');
+  await expect(data.getByTestId('plan-data-laenge')).toHaveValue('1:30:00');
+  await data.getByTestId('plan-data-add-contact').click();
+  await page.keyboard.press('Escape');
+  await expect(data).toBeHidden();
+
+  // Save As through the page-drawn dialog: the plan takes the file's name.
+  const path = join(backend.documents, 'Morning Show.cuvelo');
+  await page.getByTestId('save-menu').click();
+  await page.getByTestId('menu-save-as').click();
+  await answerFileDialog(page, path);
+  await expect(
+    page.getByTestId('toast').filter({ hasText: 'Plan "Morning Show" successfully saved!' }),
+  ).toBeVisible();
+  await expect(page.getByTestId('header-plan-name')).toHaveText('📋 Morning Show');
+  await expect(page).toHaveTitle('Cuvelo - Morning Show.cuvelo');
+  const saved = await readFile(path, 'utf8');
+  expect(saved).toContain('name: Morning Show');
+  expect(saved).toContain('sendung: Morning Magazine');
+  expect(saved).toContain('datum: 24.12.2025');
+  expect(saved).toMatch(/laenge: "?1:30:00"?/);
+  expect(saved).toContain('name: Contact 1');
+
+  // Close; the welcome screen lists the file; reopening brings the data back.
+  await page.getByTestId('close-plan').click();
+  await expect(page.getByTestId('welcome-screen')).toBeVisible();
+  await expect(page.getByTestId('toast').filter({ hasText: 'Plan closed' })).toBeVisible();
+  const recent = page.getByTestId('welcome-recent').filter({ hasText: 'Morning Show.cuvelo' });
+  await expect(recent).toBeVisible();
+  await recent.click();
+  await expect(page.getByTestId('header-plan-name')).toHaveText('📋 Morning Show');
+  await expect(
+    page.getByTestId('toast').filter({ hasText: 'Plan loaded: Morning Show.cuvelo' }),
+  ).toBeVisible();
+  await page.getByTestId('open-plan-data').click();
+  await expect(page.getByTestId('plan-data-sendung')).toHaveValue('Morning Magazine');
+  await expect(page.getByTestId('plan-data-datum')).toHaveValue('2025-12-24');
+  await page.keyboard.press('Escape');
+  await page.mouse.move(800, 900);
+  await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 10_000 });
+
+  await page.screenshot({ path: testInfo.outputPath('main-view-dark.png') });
+  await page.getByTestId('theme-toggle').click();
+  await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
+  await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 10_000 });
+  await page.screenshot({ path: testInfo.outputPath('main-view-light.png') });
+});

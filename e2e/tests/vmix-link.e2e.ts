@@ -1,0 +1,59 @@
+import type { Page } from '@playwright/test';
+import { expect, test } from '../fixtures';
+
+/** Clicks Refresh and waits for the page's own probe of vMix to come back. */
+async function refreshOnce(page: Page, port: number) {
+  const probe = page.waitForResponse(
+    (res) => new URL(res.url()).pathname === `/vmix/127.0.0.1:${port}/api/`,
+  );
+  await page.getByTestId('refresh-vmix').click();
+  await probe;
+}
+
+test('the connection state follows vmix-sim going away and coming back', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  test.setTimeout(60_000);
+  await page.goto(backend.url);
+  const badge = page.getByTestId('vmix-connection');
+  const status = page.getByTestId('welcome-vmix-status');
+  await expect(badge).toHaveAttribute('data-connected', 'true');
+  await expect(status).toHaveText('vMix Main: Connected');
+  await expect(page.getByTestId('system-status')).toContainText('Version: 27.0.0.81');
+
+  await vmixSim.stop();
+  // Two failed probes in a row keep the instance connected; the third one disconnects it.
+  await refreshOnce(page, vmixSim.httpPort);
+  await refreshOnce(page, vmixSim.httpPort);
+  await expect(badge).toHaveAttribute('data-connected', 'true');
+  await refreshOnce(page, vmixSim.httpPort);
+  await expect(badge).toHaveAttribute('data-connected', 'false');
+  await expect(status).toHaveText('vMix Main: Disconnected');
+
+  // The reconnect probe (every 10 s) finds it again.
+  await vmixSim.start();
+  await expect(badge).toHaveAttribute('data-connected', 'true', { timeout: 25_000 });
+  await expect(status).toHaveText('vMix Main: Connected');
+  await expect(page.getByTestId('toast').filter({ hasText: 'vMix inputs reloaded' })).toBeVisible();
+});
+
+test('the language chosen in the settings changes the visible texts', async ({ page, backend }) => {
+  await page.goto(backend.url);
+  await expect(page.getByText('Welcome to Stagora')).toBeVisible();
+  await expect(page.getByTestId('open-settings')).toHaveText('⚙️ Settings');
+
+  await page.getByTestId('open-settings').click();
+  await page.getByTestId('settings-language').selectOption('DE');
+  await page.getByTestId('settings-save').click();
+  await expect(page.getByTestId('settings-dialog')).toBeHidden();
+  await expect(page.getByText('Willkommen bei Stagora')).toBeVisible();
+  await expect(page.getByTestId('open-settings')).toHaveText('⚙️ Einstellungen');
+
+  await page.getByTestId('open-settings').click();
+  await page.getByTestId('settings-language').selectOption('FR');
+  await page.getByTestId('settings-save').click();
+  await expect(page.getByTestId('welcome-create')).not.toHaveText('📄 Create new plan');
+  await expect(page.getByTestId('welcome-create')).not.toHaveText('📄 Neuen Plan erstellen');
+});

@@ -1,0 +1,334 @@
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useI18n } from '../../i18n/I18n';
+import type { Plan } from '../../model/plan';
+import { useServices } from '../../ui/services';
+import { fileName } from './fileNames';
+import type { LayoutMode, OpenDialog } from './MainView';
+
+/** Local time, 24-hour HH:MM:SS, whatever the UI language. */
+export function formatClock(date: Date): string {
+  return date.toLocaleTimeString('de-DE', {
+    hour: '2-digit',
+    minute: '2-digit',
+    second: '2-digit',
+    hour12: false,
+  });
+}
+
+function Clock() {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(new Date()), 1000);
+    return () => clearInterval(timer);
+  }, []);
+  return (
+    <span className="clock" data-testid="clock">
+      {formatClock(now)}
+    </span>
+  );
+}
+
+function Logo() {
+  const { bridge } = useServices();
+  const [src, setSrc] = useState<string | null>(null);
+  useEffect(() => {
+    let current = true;
+    bridge.call('GetDefaultAppLogo').then(
+      (content) => {
+        if (!current || typeof content !== 'string' || !content) return;
+        const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2638 1100">${content}</svg>`;
+        setSrc(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`);
+      },
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, [bridge]);
+  return src ? (
+    <img className="logo" src={src} alt="Stagora" />
+  ) : (
+    <span className="logo logo-text">Stagora</span>
+  );
+}
+
+/** A button with a menu below it; closes on a click elsewhere or Escape. */
+function Dropdown({
+  label,
+  testId,
+  disabled,
+  children,
+  title,
+}: {
+  label: ReactNode;
+  testId: string;
+  disabled?: boolean;
+  title?: string;
+  children: (close: () => void) => ReactNode;
+}) {
+  const [open, setOpen] = useState(false);
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: MouseEvent) => {
+      if (ref.current && !ref.current.contains(e.target as Node)) setOpen(false);
+    };
+    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && setOpen(false);
+    document.addEventListener('mousedown', onDown);
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('mousedown', onDown);
+      document.removeEventListener('keydown', onKey);
+    };
+  }, [open]);
+  return (
+    <div className="dropdown" ref={ref}>
+      <button
+        type="button"
+        className="btn caret"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        disabled={disabled}
+        title={title}
+        data-testid={testId}
+        onClick={() => setOpen((o) => !o)}
+      >
+        {label}
+      </button>
+      {open ? (
+        <div className="menu" role="menu">
+          {children(() => setOpen(false))}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+export interface HeaderBarProps {
+  plan: Plan | null;
+  modified: boolean;
+  recent: string[];
+  appendedCount: number;
+  layout: LayoutMode;
+  dark: boolean;
+  connected: boolean;
+  mock: boolean;
+  webControllerRunning: boolean;
+  onOpen: () => void;
+  onOpenRecent: (path: string) => void;
+  onAppend: () => void;
+  onRescan: () => void;
+  onSave: () => void;
+  onSaveAs: () => void;
+  onClose: () => void;
+  onDialog: (dialog: OpenDialog) => void;
+  onLayout: (mode: LayoutMode) => void;
+  onTheme: () => void;
+  onRefresh: () => void;
+  quitButton?: ReactNode;
+}
+
+export function HeaderBar(p: HeaderBarProps) {
+  const { t } = useI18n();
+  const { notify } = useServices();
+  const notYet = (name: string) => notify(t('app.notAvailable', { name }), 'info');
+  const layouts: { mode: LayoutMode; label: string }[] = [
+    { mode: 'focus', label: t('layoutUI.focus') },
+    { mode: 'split', label: t('layoutUI.split') },
+    { mode: 'ptz', label: t('layoutUI.ptz') },
+  ];
+
+  return (
+    <header className="header-bar" data-testid="header-bar">
+      <Logo />
+      <Clock />
+      <span
+        className={`link-badge ${p.mock ? 'mock' : p.connected ? 'on' : 'off'}`}
+        data-testid="vmix-connection"
+        data-connected={p.connected}
+        title="vMix Main"
+      >
+        <span className="dot" aria-hidden="true" />
+        vMix {p.mock ? 'MOCK' : p.connected ? t('app.connected') : t('app.disconnected')}
+      </span>
+      {p.webControllerRunning ? (
+        <span className="link-badge on" title="Web Controller">
+          📱
+        </span>
+      ) : null}
+      {p.plan ? (
+        <>
+          <span className="plan-name" data-testid="header-plan-name" title={p.plan.name}>
+            📋 {p.plan.name}
+          </span>
+          <button
+            type="button"
+            className="btn"
+            title={t('menu.closeTooltip')}
+            onClick={p.onClose}
+            data-testid="close-plan"
+          >
+            {p.modified ? (
+              <span className="modified-dot" data-testid="modified-dot">
+                ●
+              </span>
+            ) : null}
+            {t('menu.close')}
+          </button>
+        </>
+      ) : null}
+      <span className="spacer" />
+      <div className="split-btn">
+        <button type="button" className="btn" onClick={p.onOpen} data-testid="open-plan">
+          {t('menu.open')}
+        </button>
+        <Dropdown label="▾" testId="open-menu">
+          {(close) => (
+            <>
+              <button
+                type="button"
+                role="menuitem"
+                title={t('menu.appendTooltip')}
+                onClick={() => {
+                  close();
+                  p.onAppend();
+                }}
+                data-testid="menu-append"
+              >
+                {t('menu.append')}
+              </button>
+              {p.appendedCount > 0 ? (
+                <button
+                  type="button"
+                  role="menuitem"
+                  onClick={() => {
+                    close();
+                    p.onRescan();
+                  }}
+                >
+                  {t('menu.rescan')}
+                </button>
+              ) : null}
+              <div className="menu-caption">{t('menu.recentFiles')}</div>
+              {p.recent.length === 0 ? (
+                <div className="menu-empty">{t('app.noRecentPlans')}</div>
+              ) : (
+                p.recent.slice(0, 10).map((path) => (
+                  <button
+                    type="button"
+                    role="menuitem"
+                    key={path}
+                    title={path}
+                    onClick={() => {
+                      close();
+                      p.onOpenRecent(path);
+                    }}
+                    data-testid="menu-recent"
+                  >
+                    {fileName(path)}
+                  </button>
+                ))
+              )}
+            </>
+          )}
+        </Dropdown>
+      </div>
+      <div className="split-btn">
+        <button
+          type="button"
+          className="btn"
+          disabled={!p.plan}
+          onClick={p.onSave}
+          data-testid="save-plan"
+        >
+          {t('menu.save')}
+        </button>
+        <Dropdown label="▾" testId="save-menu" disabled={!p.plan}>
+          {(close) => (
+            <button
+              type="button"
+              role="menuitem"
+              onClick={() => {
+                close();
+                p.onSaveAs();
+              }}
+              data-testid="menu-save-as"
+            >
+              {t('menu.saveAs')}
+            </button>
+          )}
+        </Dropdown>
+      </div>
+      {p.plan ? (
+        <button
+          type="button"
+          className="btn"
+          onClick={() => p.onDialog('planData')}
+          data-testid="open-plan-data"
+        >
+          {t('menu.planData')}
+        </button>
+      ) : null}
+      <button
+        type="button"
+        className="btn"
+        disabled={!p.plan}
+        onClick={() => notYet(t('menu.export'))}
+      >
+        {t('menu.export')}
+      </button>
+      <button type="button" className="btn" onClick={() => notYet(t('menu.midi'))}>
+        {t('menu.midi')}
+      </button>
+      <button
+        type="button"
+        className="btn"
+        onClick={() => p.onDialog('logs')}
+        data-testid="open-logs"
+      >
+        {t('menu.logs')}
+      </button>
+      <button
+        type="button"
+        className="btn"
+        onClick={() => p.onDialog('settings')}
+        data-testid="open-settings"
+      >
+        {t('menu.settings')}
+      </button>
+      <Dropdown label={`▦ ${t('layoutUI.layout')}`} testId="layout-menu">
+        {(close) =>
+          layouts.map(({ mode, label }) => (
+            <button
+              type="button"
+              role="menuitemradio"
+              aria-checked={p.layout === mode}
+              key={mode}
+              onClick={() => {
+                close();
+                p.onLayout(mode);
+              }}
+              data-testid={`layout-${mode}`}
+            >
+              <span className="tick">{p.layout === mode ? '✓' : ''}</span>
+              {label}
+            </button>
+          ))
+        }
+      </Dropdown>
+      <button
+        type="button"
+        className="btn icon"
+        onClick={p.onTheme}
+        title={t('layoutUI.toggleTheme')}
+        data-testid="theme-toggle"
+      >
+        {p.dark ? '☀️' : '🌙'}
+      </button>
+      <button type="button" className="btn" onClick={p.onRefresh} data-testid="refresh-vmix">
+        {t('menu.refresh')}
+      </button>
+      {p.quitButton}
+    </header>
+  );
+}

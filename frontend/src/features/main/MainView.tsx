@@ -1,0 +1,415 @@
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useLatest } from '../../ui/useLatest';
+import { I18nProvider, makeI18n } from '../../i18n/I18n';
+import type { Config } from '../../model/config';
+import type { Plan, PlanHeader } from '../../model/plan';
+import { ServicesProvider, errorText, type Services } from '../../ui/services';
+import { enrichInputs } from '../../vmix/enrichInputs';
+import { LogViewer } from '../logs/LogViewer';
+import { PlanNameDialog } from '../files/PlanNameDialog';
+import { PlanDataDialog } from '../planData/PlanDataDialog';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { CueTable } from './CueTable';
+import { effectiveConfig, fallbackConfig, withForcedValues } from './effectiveConfig';
+import { documentTitle } from './fileNames';
+import { HeaderBar } from './HeaderBar';
+import { LoadingScreen } from './LoadingScreen';
+import { SidePanel } from './SidePanel';
+import { UpdateBanner } from './UpdateBanner';
+import { usePlanFiles, type PlanDoc } from './usePlanFiles';
+import { useShortcuts } from './useShortcuts';
+import { useVmixLink } from './useVmixLink';
+import { WelcomeScreen } from './WelcomeScreen';
+import './main.css';
+
+export type LayoutMode = 'split' | 'focus' | 'ptz';
+export type OpenDialog = 'settings' | 'planData' | 'logs' | 'planName' | null;
+
+const LAYOUT_KEY = 'cuvelo_layout_mode';
+
+function storedLayout(): LayoutMode {
+  try {
+    const value = localStorage.getItem(LAYOUT_KEY);
+    return value === 'focus' || value === 'ptz' || value === 'split' ? value : 'split';
+  } catch {
+    return 'split';
+  }
+}
+
+declare global {
+  interface Window {
+    showNotification?: (text: string, level?: string, ms?: number) => void;
+    reloadVmixData?: () => Promise<void>;
+    updateMockMode?: () => Promise<void>;
+  }
+}
+
+/**
+ * The main view: owns the settings, the open plan, the vMix link, layout,
+ * theme and language, draws header, main area and dialogs, and starts it all.
+ */
+export function MainView({
+  services,
+  quitButton,
+}: {
+  services: Services;
+  /** The browser host's stand-in for the window's close button. */
+  quitButton?: React.ReactNode;
+}) {
+  const { bridge, notify } = services;
+  const [config, setConfig] = useState<Config | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [plan, setPlan] = useState<Plan | null>(null);
+  const [selectedCueId, setSelectedCueId] = useState<string | null>(null);
+  const [appended, setAppended] = useState<Set<string>>(new Set());
+  const [filePath, setFilePath] = useState('');
+  const [modified, setModified] = useState(false);
+  const [plans, setPlans] = useState<string[]>([]);
+  const [recent, setRecent] = useState<string[]>([]);
+  const [layout, setLayoutState] = useState<LayoutMode>(storedLayout);
+  const [dialog, setDialog] = useState<OpenDialog>(null);
+  const [webControllerRunning, setWebControllerRunning] = useState(false);
+
+  const language = config?.language || 'DE';
+  const i18n = useMemo(() => makeI18n(language), [language]);
+  const { t } = i18n;
+  const dark = (config?.theme ?? 'light') === 'dark';
+
+  useEffect(() => {
+    document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+  }, [dark]);
+  useEffect(() => {
+    document.title = documentTitle(filePath, modified);
+  }, [filePath, modified]);
+
+  const vmix = useVmixLink(config, services, () =>
+    notify(t('messages.inputsReloaded'), 'success', 2000),
+  );
+
+  const refreshPlans = useCallback(() => {
+    bridge.call('ListPlans').then(
+      (list) => setPlans(Array.isArray(list) ? (list as string[]) : []),
+      () => setPlans([]),
+    );
+  }, [bridge]);
+
+  // Start: settings, plans list; the vMix refresh starts once the settings are in.
+  useEffect(() => {
+    let current = true;
+    (async () => {
+      let loaded: Config;
+      try {
+        const answer = (await bridge.call('LoadConfig')) as Config | null;
+        loaded = answer ? withForcedValues(answer) : fallbackConfig();
+      } catch (error) {
+        console.warn('LoadConfig failed, using the built-in settings', error);
+        loaded = fallbackConfig();
+      }
+      if (!current) return;
+      setConfig(loaded);
+      try {
+        const list = await bridge.call('ListPlans');
+        if (current) setPlans(Array.isArray(list) ? (list as string[]) : []);
+      } catch {
+        if (current) setPlans([]);
+      }
+    })()
+      .catch((error: unknown) => {
+        console.error(error);
+        notify('Fehler beim Laden der Anwendungsdaten', 'error');
+        setPlans([]);
+      })
+      .finally(() => current && setLoading(false));
+    return () => {
+      current = false;
+    };
+  }, [bridge, notify]);
+
+  // Start, in parallel: recent files and the web controller flag.
+  useEffect(() => {
+    bridge.call('GetRecentFiles').then(
+      (list) => setRecent(Array.isArray(list) ? (list as string[]) : []),
+      () => setRecent([]),
+    );
+    bridge.call('GetWebControllerStatus').then(
+      (status) =>
+        setWebControllerRunning((status as { running?: boolean } | null)?.running === true),
+      () => setWebControllerRunning(false),
+    );
+    return bridge.on('recent-files-updated', (list) => {
+      if (Array.isArray(list)) setRecent(list as string[]);
+    });
+  }, [bridge]);
+
+  const planRef = useLatest(plan);
+
+  const opened = useCallback(
+    (next: Plan) => {
+      setPlan(next);
+      setSelectedCueId(null);
+      setAppended(new Set());
+      bridge.call('RefreshVmixActs').catch(() => undefined);
+    },
+    [bridge],
+  );
+
+  const doc: PlanDoc = {
+    plan,
+    adopt(next, how) {
+      if (how === 'opened') opened(next);
+      else setPlan(next);
+      if (how === 'created') setModified(true);
+    },
+    clear() {
+      setPlan(null);
+      setSelectedCueId(null);
+      setAppended(new Set());
+      setFilePath('');
+      setModified(false);
+    },
+    setModified,
+    addAppended: (ids) => setAppended((prev) => new Set([...prev, ...ids])),
+    refreshPlans,
+  };
+  const files = usePlanFiles(services, i18n, doc);
+
+  // The backend's file events.
+  useEffect(() => {
+    const offs = [
+      bridge.on('file-opened', (value) => {
+        const next = value as Plan | undefined;
+        if (!next) return;
+        opened(next);
+        notify(makeI18n(language).t('messages.planLoadedSuccess', { name: next.name }), 'success');
+      }),
+      bridge.on('current-file-changed', (value) =>
+        setFilePath(typeof value === 'string' ? value : ''),
+      ),
+      bridge.on('plan-modified', () => setModified(true)),
+      // The saved file is the open one from now on (a Save As names a new file).
+      bridge.on('file-saved', (value) => {
+        if (typeof value === 'string' && value) setFilePath(value);
+        setModified(false);
+        notify(makeI18n(language).t('messages.saved'), 'success');
+      }),
+      bridge.on('webctrl-status', (value) =>
+        setWebControllerRunning((value as { running?: boolean } | null)?.running === true),
+      ),
+    ];
+    return () => offs.forEach((off) => off());
+  }, [bridge, notify, opened, language]);
+
+  // Edits made in the UI: the backend keeps the same plan so its close and quit questions see them.
+  const changePlan = useCallback(
+    (next: Plan) => {
+      setPlan(next);
+      setModified(true);
+      bridge
+        .call('MarkPlanAsModified', next)
+        .catch((error: unknown) => console.warn('MarkPlanAsModified', error));
+    },
+    [bridge],
+  );
+  const changeHeader = useCallback(
+    (header: PlanHeader) => {
+      const current = planRef.current;
+      if (current) changePlan({ ...current, header });
+    },
+    [changePlan, planRef],
+  );
+
+  const saveConfig = useCallback(
+    async (next: Config) => {
+      const forced = withForcedValues(next);
+      await bridge.call('SaveConfig', forced);
+      setConfig(forced);
+      void vmix.refresh(false);
+    },
+    [bridge, vmix],
+  );
+
+  const toggleTheme = useCallback(async () => {
+    if (!config) return;
+    const theme = dark ? 'light' : 'dark';
+    try {
+      await saveConfig({ ...config, theme });
+      notify(t(theme === 'dark' ? 'layoutUI.themeDark' : 'layoutUI.themeLight'), 'info', 1000);
+    } catch (error) {
+      notify(errorText(error), 'error');
+    }
+  }, [config, dark, saveConfig, notify, t]);
+
+  const setLayout = useCallback((mode: LayoutMode) => {
+    setLayoutState(mode);
+    try {
+      localStorage.setItem(LAYOUT_KEY, mode);
+    } catch {
+      // Storage unavailable: the choice lasts until the page reloads.
+    }
+  }, []);
+
+  // Hooks for other views and the mock-mode change event.
+  const { reload, updateMockMode } = vmix;
+  useEffect(() => {
+    window.showNotification = (text, level, ms) => notify(text, level, ms);
+    window.reloadVmixData = reload;
+    window.updateMockMode = updateMockMode;
+    const onMockChanged = () => {
+      void (async () => {
+        await updateMockMode();
+        try {
+          const answer = (await bridge.call('LoadConfig')) as Config | null;
+          if (answer) setConfig(answer);
+        } catch (error) {
+          console.warn('LoadConfig after a mock-mode change', error);
+        }
+        await reload();
+      })();
+    };
+    window.addEventListener('mock-mode-changed', onMockChanged);
+    return () => window.removeEventListener('mock-mode-changed', onMockChanged);
+  }, [notify, reload, updateMockMode, bridge]);
+
+  useShortcuts({
+    services,
+    config,
+    connected: vmix.link.main.connected,
+    mainService: vmix.services.main,
+    plan,
+    refresh: vmix.refresh,
+    files,
+  });
+
+  const effective = useMemo(
+    () => (config ? effectiveConfig(config, plan?.header) : null),
+    [config, plan?.header],
+  );
+  const mainInputs = useMemo(
+    () => enrichInputs(vmix.inputs.main, plan?.header.videoListDurations),
+    [vmix.inputs.main, plan?.header.videoListDurations],
+  );
+
+  const servicesValue = services;
+  if (loading || !config || !effective) {
+    return (
+      <I18nProvider language={language}>
+        <LoadingScreen
+          connected={vmix.link.main.connected}
+          inputCount={vmix.inputs.main.length}
+          lastUpdate={vmix.lastUpdate}
+        />
+      </I18nProvider>
+    );
+  }
+
+  const side =
+    layout === 'focus' ? null : (
+      <SidePanel
+        layout={layout}
+        inputs={mainInputs}
+        connected={vmix.link.main.connected}
+        mock={vmix.mock.main}
+        state={vmix.raw.main}
+      />
+    );
+
+  return (
+    <I18nProvider language={language}>
+      <ServicesProvider value={servicesValue}>
+        <div className="main-view" data-testid="main-view" data-layout={layout}>
+          <UpdateBanner />
+          <HeaderBar
+            plan={plan}
+            modified={modified}
+            recent={recent}
+            appendedCount={appended.size}
+            layout={layout}
+            dark={dark}
+            connected={vmix.link.main.connected}
+            mock={vmix.mock.main}
+            webControllerRunning={webControllerRunning}
+            onOpen={() => void files.open()}
+            onOpenRecent={(path) => void files.openPath(path, true)}
+            onAppend={() => void files.append()}
+            onRescan={() =>
+              void vmix
+                .refresh(false)
+                .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
+            }
+            onSave={() => void files.save()}
+            onSaveAs={() => void files.saveAs()}
+            onClose={() => void files.close()}
+            onDialog={setDialog}
+            onLayout={setLayout}
+            onTheme={() => void toggleTheme()}
+            onRefresh={() => {
+              void vmix.refresh(true);
+              bridge.call('RefreshVmixActs').catch(() => undefined);
+              window.refreshVmixThumbnails?.();
+            }}
+            quitButton={quitButton}
+          />
+          <main className="main-area">
+            {plan ? (
+              <CueTable
+                plan={plan}
+                config={effective}
+                selectedCueId={selectedCueId}
+                appended={appended}
+                onSelect={setSelectedCueId}
+              />
+            ) : (
+              <WelcomeScreen
+                recent={recent}
+                plans={plans}
+                connected={vmix.link.main.connected}
+                state={vmix.raw.main}
+                inputCount={vmix.inputs.main.length}
+                onCreate={() => setDialog('planName')}
+                onOpen={() => void files.open()}
+                onAppend={() => void files.append()}
+                onOpenRecent={(path) => void files.openPath(path, true)}
+              />
+            )}
+            {side}
+          </main>
+          {dialog === 'settings' ? (
+            <SettingsDialog
+              config={config}
+              effectiveConfig={effective}
+              plan={plan}
+              connected={{ main: vmix.link.main.connected, ads: vmix.link.ads.connected }}
+              vmixState={vmix.raw.main}
+              mock={vmix.mock}
+              onSave={saveConfig}
+              onUpdatePlanHeader={changeHeader}
+              onClose={() => setDialog(null)}
+              onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
+            />
+          ) : null}
+          {dialog === 'planData' && plan ? (
+            <PlanDataDialog
+              plan={plan}
+              onRename={(name) => planRef.current && changePlan({ ...planRef.current, name })}
+              onHeaderChange={changeHeader}
+              onClose={() => setDialog(null)}
+            />
+          ) : null}
+          {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
+          {dialog === 'planName' ? (
+            <PlanNameDialog
+              initialName=""
+              showName={plan?.header.sendung}
+              fileName={filePath || undefined}
+              onSave={(name) => {
+                setDialog(null);
+                void files.create(name);
+              }}
+              onClose={() => setDialog(null)}
+            />
+          ) : null}
+        </div>
+      </ServicesProvider>
+    </I18nProvider>
+  );
+}

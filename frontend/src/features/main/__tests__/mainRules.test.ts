@@ -1,0 +1,180 @@
+import { describe, expect, it } from 'vitest';
+import type { CueItem, Plan } from '../../../model/plan';
+import { appendModule, emptyHeader, moduleNameOf } from '../appendModule';
+import { afterProbe, INITIAL_LINK, type LinkState } from '../connection';
+import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../effectiveConfig';
+import { documentTitle, folderUrl, planNameFromPath } from '../fileNames';
+import { shortcutFor, type KeyInfo } from '../shortcuts';
+
+describe('connection bookkeeping', () => {
+  const run = (start: LinkState, outcomes: boolean[]) =>
+    outcomes.reduce((link, ok) => afterProbe(link, ok), start);
+  const connected = { connected: true, failures: 0 };
+
+  it.each([
+    ['two failures leave a connected instance connected', connected, [false, false], true, 2],
+    ['the third failure disconnects it', connected, [false, false, false], false, 3],
+    ['one success in between resets the count', connected, [false, false, true, false, false], true, 2],
+    ['a success connects a new instance at once', INITIAL_LINK, [true], true, 0],
+    ['failures never connect', INITIAL_LINK, [false], false, 1],
+  ])('%s', (_what, start, outcomes, isConnected, failures) => {
+    expect(run(start, outcomes)).toEqual({ connected: isConnected, failures });
+  });
+});
+
+function cue(id: string, pos: number): CueItem {
+  return {
+    id,
+    pos,
+    laenge: '01:00',
+    zeit: '',
+    zeit_bis: '',
+    live_grafik: id,
+    beitrag: '',
+    sendeort: '',
+    velmar_tv: '',
+    vmix_effect: 'CUT',
+    vmix_input: '',
+    notes: '',
+    technical_notes: '',
+  };
+}
+
+function plan(name: string, cues: CueItem[]): Plan {
+  return { name, description: `${name} description`, header: { ...emptyHeader(), sendung: name }, cues };
+}
+
+describe('appending a module', () => {
+  it('gives every appended cue a fresh id, skipping ids the plan has, and renumbers all cues', () => {
+    const current = plan('Show', [cue('append_1000_0', 1), cue('intro', 2), cue('append_1000_2', 3)]);
+    const module = plan('Module', [cue('intro', 1), cue('append_1000_0', 2), cue('x', 3)]);
+    const result = appendModule(current, module, 'Module', 1000);
+    expect(result.ids).toEqual(['append_1000_1', 'append_1000_3', 'append_1000_4']);
+    expect(result.plan.cues.map((c) => [c.id, c.pos, c._appendSource])).toEqual([
+      ['append_1000_0', 1, undefined],
+      ['intro', 2, undefined],
+      ['append_1000_2', 3, undefined],
+      ['append_1000_1', 4, 'Module'],
+      ['append_1000_3', 5, 'Module'],
+      ['append_1000_4', 6, 'Module'],
+    ]);
+    expect(result.plan.name).toBe('Show');
+    expect(current.cues).toHaveLength(3);
+  });
+
+  it('starts a plan from the module when none is open', () => {
+    const module = plan('Morning', [cue('a', 7)]);
+    const result = appendModule(null, module, 'Morning', 5);
+    expect(result.plan.name).toBe('Morning');
+    expect(result.plan.description).toBe('Morning description');
+    expect(result.plan.header.sendung).toBe('Morning');
+    expect(result.plan.cues.map((c) => [c.id, c.pos])).toEqual([['append_5_0', 1]]);
+  });
+
+  it('names the module after its plan, else after its file', () => {
+    expect(moduleNameOf(plan('Block B', []), '/x/file.cuvelo')).toBe('Block B');
+    expect(moduleNameOf(plan('', []), '/x/Block C.CUVELO')).toBe('Block C');
+    expect(moduleNameOf(plan(' ', []), 'C:\\shows\\Block D.yaml')).toBe('Block D');
+  });
+});
+
+describe('file names and titles', () => {
+  it.each([
+    ['/shows/Morning Show.cuvelo', 'Morning Show'],
+    ['/shows/Morning Show.CUVELO', 'Morning Show'],
+    ['C:\\shows\\late.yaml', 'late'],
+    ['/shows/notes.txt', 'notes.txt'],
+  ])('plan name of %s is %s', (path, name) => expect(planNameFromPath(path)).toBe(name));
+
+  it('titles the window after the file and marks changes', () => {
+    expect(documentTitle('', false)).toBe('Cuvelo - Stagora');
+    expect(documentTitle('/a/show.cuvelo', false)).toBe('Cuvelo - show.cuvelo');
+    expect(documentTitle('/a/show.cuvelo', true)).toBe('Cuvelo - show.cuvelo •');
+  });
+
+  it('turns folders into file URLs', () => {
+    expect(folderUrl('/home/op/logs')).toBe('file:///home/op/logs');
+    expect(folderUrl('C:\\Users\\op\\logs')).toBe('file:///C:/Users/op/logs');
+  });
+});
+
+describe('settings the UI runs with', () => {
+  it('applies the plan header overrides only when set', () => {
+    const base = { ...fallbackConfig(), default_image_duration: 5, live_grafik_column_name: 'Grafik' };
+    const header = {
+      ...emptyHeader(),
+      autoRestartBeforePlayback: false,
+      defaultImageDuration: 8,
+      live_grafik_column_name: '',
+    };
+    const eff = effectiveConfig({ ...base, auto_restart_before_playback: true }, header);
+    expect(eff.auto_restart_before_playback).toBe(false);
+    expect(eff.default_image_duration).toBe(8);
+    expect(eff.live_grafik_column_name).toBe('Grafik');
+    expect(eff.default_drag_transition).toBe('Cut');
+  });
+
+  it.each([
+    [300000, 300000],
+    [10000, 10000],
+    [5000, null],
+    [0, null],
+  ])('refresh period for %d ms is %s', (value, expected) => {
+    expect(refreshPeriodMs({ ...fallbackConfig(), thumbnail_cache_duration: value })).toBe(expected);
+  });
+
+  it('runs with the main instance on when the settings cannot be read', () => {
+    const c = fallbackConfig();
+    expect([c.language, c.theme, c.vmix_main.ip, c.vmix_main.port, c.vmix_main.enabled]).toEqual([
+      'DE',
+      'light',
+      'localhost',
+      8088,
+      true,
+    ]);
+    expect([c.vmix_ads.ip, c.vmix_ads.enabled, c.letviz.ip, c.letviz.port]).toEqual([
+      '192.168.1.117',
+      false,
+      '192.168.1.200',
+      12400,
+    ]);
+  });
+});
+
+describe('keyboard shortcuts', () => {
+  const key = (k: string, code: string, mods: Partial<KeyInfo> = {}): KeyInfo => ({
+    key: k,
+    code,
+    ctrlKey: false,
+    metaKey: false,
+    shiftKey: false,
+    altKey: false,
+    ...mods,
+  });
+  it.each([
+    [key(' ', 'Space'), { fn: 'PlayPause', input: '0', toast: '⏯️ Play/Pause (Preview)' }],
+    [key(' ', 'Space', { shiftKey: true }), { fn: 'PlayPause', input: '-1', log: 'Keyboard shortcut: PlayPause Program' }],
+    [key('R', 'KeyR', { shiftKey: true }), { fn: 'Restart', input: '-1', toast: '🔄 Restart (Program)' }],
+    [key('l', 'KeyL'), { fn: 'Loop', toast: '🔁 Loop Toggle (Preview)' }],
+    [key('0', 'Digit0'), { kind: 'preview', input: 10 }],
+    [key('c', 'KeyC'), { kind: 'cut', log: 'Keyboard shortcut: Cut/Take' }],
+    [key('Enter', 'Enter', { ctrlKey: true }), { kind: 'cut', log: 'Keyboard shortcut: Ctrl+Enter Cut' }],
+    [key('!', 'Digit1', { ctrlKey: true, shiftKey: true }), { kind: 'overlay', channel: 1 }],
+    [key('¡', 'Digit3', { altKey: true }), { fn: 'PreviewInput', input: '3', toast: '👁️ Preview: Input 3' }],
+    [key('F10', 'F10'), { fn: 'CutDirect', input: '10', log: 'Keyboard shortcut: F10 → Cut Input 10' }],
+    [key('s', 'KeyS', { ctrlKey: true }), { group: 'B', kind: 'save' }],
+    [key('S', 'KeyS', { metaKey: true, shiftKey: true }), { group: 'B', kind: 'saveAs' }],
+    [key('O', 'KeyO', { ctrlKey: true, shiftKey: true }), { group: 'B', kind: 'append' }],
+    [key('w', 'KeyW', { ctrlKey: true }), { group: 'B', kind: 'close', log: 'Keyboard shortcut: Close plan' }],
+  ])('%o', (info, expected) => {
+    expect(shortcutFor(info)).toMatchObject(expected);
+  });
+
+  it.each([
+    key('C', 'KeyC', { shiftKey: true }),
+    key('!', 'Digit1', { shiftKey: true }),
+    key('x', 'KeyX'),
+    key('F11', 'F11'),
+    key('(', 'Digit9', { ctrlKey: true, shiftKey: true }),
+  ])('ignores %o', (info) => expect(shortcutFor(info)).toBeNull());
+});

@@ -1,0 +1,148 @@
+import { useCallback } from 'react';
+import type { Plan } from '../../model/plan';
+import type { I18n } from '../../i18n/I18n';
+import { errorText, type Services } from '../../ui/services';
+import { appendModule, moduleNameOf } from './appendModule';
+import { fileName, planNameFromPath } from './fileNames';
+
+/** The plan state the file operations read and replace. */
+export interface PlanDoc {
+  plan: Plan | null;
+  /** Makes a plan current (opened, created, appended into an empty workspace). */
+  adopt(plan: Plan, how: 'opened' | 'created' | 'appended' | 'saved'): void;
+  /** Clears plan, selection, appended set, path and modified flag. */
+  clear(): void;
+  setModified(modified: boolean): void;
+  addAppended(ids: string[]): void;
+  refreshPlans(): void;
+}
+
+/** Open, recent, save, save as, close, create and append, with their toasts. */
+export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
+  const { bridge, notify } = services;
+  const { t } = i18n;
+
+  const openPath = useCallback(
+    async (path: string, fromRecent: boolean) => {
+      try {
+        const plan = (await bridge.call('LoadPlanFromPath', path)) as Plan;
+        doc.adopt(plan, 'opened');
+        notify(
+          fromRecent
+            ? t('messages.planLoaded', { name: fileName(path) })
+            : t('messages.planLoadedSuccess', { name: planNameFromPath(path) }),
+          'success',
+        );
+      } catch (error) {
+        notify(
+          fromRecent ? t('messages.openError') : `${t('messages.openError')}: ${errorText(error)}`,
+          'error',
+        );
+      }
+    },
+    [bridge, notify, t, doc],
+  );
+
+  const open = useCallback(async () => {
+    try {
+      const path = (await bridge.call('ShowOpenDialog')) as string;
+      if (!path) return;
+      await openPath(path, false);
+    } catch (error) {
+      notify(`${t('messages.openError')}: ${errorText(error)}`, 'error');
+    }
+  }, [bridge, notify, t, openPath]);
+
+  const saveAs = useCallback(async () => {
+    const plan = doc.plan;
+    if (!plan) {
+      notify(t('messages.noPlanToSave'), 'error');
+      return;
+    }
+    try {
+      const path = (await bridge.call(
+        'ShowSaveDialog',
+        plan.name || t('messages.newShow'),
+      )) as string;
+      if (!path) return;
+      const name = planNameFromPath(path);
+      const saved = (await bridge.call('SavePlanToPath', { ...plan, name }, path)) as Plan | null;
+      doc.adopt(saved ?? { ...plan, name }, 'saved');
+      doc.refreshPlans();
+      notify(t('messages.planSavedSuccess', { name }), 'success');
+    } catch (error) {
+      const message = errorText(error);
+      notify(
+        `${t('messages.saveError')}: ${
+          message.includes('forbidden character') ? t('errors.invalidFileName') : message
+        }`,
+        'error',
+      );
+    }
+  }, [bridge, notify, t, doc]);
+
+  const save = useCallback(async () => {
+    const plan = doc.plan;
+    if (!plan) {
+      notify(t('messages.noPlanToSave'), 'error');
+      return;
+    }
+    try {
+      await bridge.call('QuickSave', plan);
+      notify(t('messages.saved'), 'success');
+    } catch (error) {
+      console.warn('quick save failed, asking where to save', error);
+      await saveAs();
+    }
+  }, [bridge, notify, t, doc, saveAs]);
+
+  const close = useCallback(async () => {
+    const plan = doc.plan;
+    if (!plan) return;
+    try {
+      if ((await bridge.call('ClosePlan', plan)) !== true) return;
+      doc.clear();
+      notify(t('app.planClosed'), 'info');
+      doc.refreshPlans();
+    } catch (error) {
+      notify(`${t('app.closeError')}: ${errorText(error)}`, 'error');
+    }
+  }, [bridge, notify, t, doc]);
+
+  const create = useCallback(
+    async (name: string) => {
+      try {
+        const plan = (await bridge.call('CreateNewPlan', name)) as Plan;
+        doc.adopt(plan, 'created');
+        doc.refreshPlans();
+        notify(t('messages.planCreatedSuccess', { name: plan.name || name }), 'success');
+      } catch (error) {
+        notify(`${t('messages.createError')}: ${errorText(error)}`, 'error');
+      }
+    },
+    [bridge, notify, t, doc],
+  );
+
+  const append = useCallback(async () => {
+    try {
+      const path = (await bridge.call('ShowAppendDialog')) as string;
+      if (!path) return;
+      const module = (await bridge.call('LoadPlanForAppend', path)) as Plan;
+      const name = moduleNameOf(module, path);
+      if (!module.cues || module.cues.length === 0) {
+        notify(t('append.empty', { name }), 'warning');
+        return;
+      }
+      const result = appendModule(doc.plan, { ...module, cues: module.cues }, name, Date.now());
+      doc.adopt(result.plan, 'appended');
+      doc.addAppended(result.ids);
+      doc.setModified(true);
+      await bridge.call('MarkPlanAsModified', result.plan);
+      notify(t('append.success', { name, count: result.ids.length }), 'success');
+    } catch (error) {
+      notify(`${t('append.error')}: ${errorText(error)}`, 'error');
+    }
+  }, [bridge, notify, t, doc]);
+
+  return { open, openPath, save, saveAs, close, create, append };
+}

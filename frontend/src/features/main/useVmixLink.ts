@@ -1,0 +1,273 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLatest } from '../../ui/useLatest';
+import type { Config } from '../../model/config';
+import type { VmixInput, VmixInstance, VmixState } from '../../model/vmix';
+import type { Services } from '../../ui/services';
+import { VmixApiService } from '../../vmix/VmixApiService';
+import { afterProbe, INITIAL_LINK, type LinkState } from './connection';
+import { refreshPeriodMs } from './effectiveConfig';
+
+type PerInstance<T> = Record<VmixInstance, T>;
+
+export interface VmixLink {
+  services: Partial<PerInstance<VmixApiService>>;
+  inputs: PerInstance<VmixInput[]>;
+  raw: PerInstance<VmixState | null>;
+  link: PerInstance<LinkState>;
+  mock: PerInstance<boolean>;
+  lastUpdate: Date | null;
+  acts: Record<string, string>;
+  /** A refresh; unless forced, nothing happens within 10 s of the last live update. */
+  refresh: (force?: boolean) => Promise<void>;
+  /** Mock flags afresh, forced refresh, thumbnails, "vMix inputs reloaded". */
+  reload: () => Promise<void>;
+  updateMockMode: () => Promise<void>;
+}
+
+const MIN_REFRESH_GAP_MS = 10000;
+const PROBE_PERIOD_MS = 10000;
+const LIST_FOLLOW_UP_MS = 300;
+
+declare global {
+  interface Window {
+    refreshVmixThumbnails?: () => void;
+  }
+}
+
+function hostOf(ip: string): string {
+  return ip.trim() === '' ? 'localhost' : ip;
+}
+
+/**
+ * The main view's link to both vMix instances: one client per enabled
+ * instance, the periodic state refresh, reconnect probes, mock flags and the
+ * activity feed.
+ */
+export function useVmixLink(
+  config: Config | null,
+  services: Services,
+  /** Runs once the forced reload is done (toast, "vmixDataReloaded"). */
+  onReloaded: () => void,
+): VmixLink {
+  const { bridge } = services;
+  const [inputs, setInputs] = useState<PerInstance<VmixInput[]>>({ main: [], ads: [] });
+  const [raw, setRaw] = useState<PerInstance<VmixState | null>>({ main: null, ads: null });
+  const [link, setLink] = useState<PerInstance<LinkState>>({
+    main: INITIAL_LINK,
+    ads: INITIAL_LINK,
+  });
+  const [mock, setMock] = useState<PerInstance<boolean>>({ main: false, ads: false });
+  const [lastUpdate, setLastUpdate] = useState<Date | null>(null);
+  const [acts, setActs] = useState<Record<string, string>>({});
+
+  const mainCfg = config?.vmix_main;
+  const mainOn = mainCfg?.enabled ?? false;
+  const mainHost = hostOf(mainCfg?.ip ?? '');
+  const mainPort = mainCfg?.port ?? 0;
+  const adsOn = config?.vmix_ads.enabled ?? false;
+  const adsHost = hostOf(config?.vmix_ads.ip ?? '');
+  const adsPort = config?.vmix_ads.port ?? 0;
+  const clients = useMemo(() => {
+    const transport = bridge.kind === 'browser' ? ('passthrough' as const) : ('direct' as const);
+    const call = (name: string, ...args: unknown[]) => bridge.call(name, ...args);
+    const result: Partial<PerInstance<VmixApiService>> = {};
+    if (mainOn) result.main = new VmixApiService(mainHost, mainPort, { transport, call });
+    if (adsOn) result.ads = new VmixApiService(adsHost, adsPort, { transport, call });
+    return result;
+  }, [mainOn, mainHost, mainPort, adsOn, adsHost, adsPort, bridge]);
+
+  // The latest values for the timers and event handlers, which outlive renders.
+  const live = useLatest({ clients, link, config, inputs });
+  const mockRef = useRef(mock);
+  const lastUpdateRef = useRef<number | null>(null);
+
+  const record = useCallback((instance: VmixInstance, success: boolean) => {
+    setLink((prev) => ({ ...prev, [instance]: afterProbe(prev[instance], success) }));
+  }, []);
+
+  const readMockFlags = useCallback(async (): Promise<PerInstance<boolean>> => {
+    const flag = async (target: VmixInstance) => {
+      try {
+        const mode = (await bridge.call('GetVmixMode', target)) as { mode?: string } | null;
+        return mode?.mode === 'mock';
+      } catch {
+        return false;
+      }
+    };
+    const [main, ads] = await Promise.all([flag('main'), flag('ads')]);
+    const flags = { main, ads };
+    const before = mockRef.current;
+    setMock(flags);
+    mockRef.current = flags;
+    // Leaving mock mode: the file's inputs no longer stand for anything.
+    for (const instance of ['main', 'ads'] as const)
+      if (before[instance] && !flags[instance]) setInputs((prev) => ({ ...prev, [instance]: [] }));
+    return flags;
+  }, [bridge]);
+
+  const refreshInstance = useCallback(
+    async (instance: VmixInstance, isMock: boolean) => {
+      if (isMock) {
+        try {
+          const list = (await bridge.call('GetVmixInputs', instance)) as VmixInput[] | null;
+          setInputs((prev) => ({ ...prev, [instance]: list ?? [] }));
+          record(instance, true);
+        } catch {
+          record(instance, false);
+        }
+        return;
+      }
+      const client = live.current.clients[instance];
+      if (!client) return;
+      try {
+        if (!(await client.testConnection())) {
+          record(instance, false);
+          return;
+        }
+        record(instance, true);
+        const state = await client.fetchVmixData();
+        setRaw((prev) => ({ ...prev, [instance]: state }));
+        setInputs((prev) => ({ ...prev, [instance]: state.inputs }));
+        client.setLastInputs(state.inputs);
+        if (instance === 'main') {
+          lastUpdateRef.current = Date.now();
+          setLastUpdate(new Date());
+        }
+      } catch (error) {
+        if (instance !== 'main') {
+          record(instance, false);
+          return;
+        }
+        console.warn('vMix read through the page failed, asking the backend', error);
+        try {
+          if (!(await bridge.call('TestVmixConnection', 'main'))) {
+            record(instance, false);
+            return;
+          }
+          const list = (await bridge.call('GetVmixInputs', 'main')) as VmixInput[] | null;
+          setInputs((prev) => ({ ...prev, main: list ?? [] }));
+          record(instance, true);
+        } catch {
+          record(instance, false);
+        }
+      }
+    },
+    [bridge, record, live],
+  );
+
+  const refresh = useCallback(
+    async (force = false) => {
+      if (
+        !force &&
+        lastUpdateRef.current !== null &&
+        Date.now() - lastUpdateRef.current < MIN_REFRESH_GAP_MS
+      )
+        return;
+      const flags = await readMockFlags();
+      await refreshInstance('main', flags.main);
+      if (live.current.config?.vmix_ads.enabled) await refreshInstance('ads', flags.ads);
+    },
+    [readMockFlags, refreshInstance, live],
+  );
+
+  const onReloadedRef = useLatest(onReloaded);
+  const reload = useCallback(async () => {
+    lastUpdateRef.current = null;
+    setLastUpdate(null);
+    await refresh(true);
+    window.refreshVmixThumbnails?.();
+    window.dispatchEvent(new Event('vmixDataReloaded'));
+    onReloadedRef.current();
+  }, [refresh, onReloadedRef]);
+
+  const updateMockMode = useCallback(async () => {
+    await readMockFlags();
+  }, [readMockFlags]);
+
+  // Refresh at once and then periodically; restarts with the settings or the clients.
+  const period = config ? refreshPeriodMs(config) : null;
+  useEffect(() => {
+    if (!config) return;
+    const first = setTimeout(() => void refresh(false), 0);
+    if (period === null) {
+      console.info('🔄 Auto-Refresh deaktiviert (nur manuell)');
+      return () => clearTimeout(first);
+    }
+    const timer = setInterval(() => void refresh(false), period);
+    return () => {
+      clearTimeout(first);
+      clearInterval(timer);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the config object changes identity on every save
+  }, [period, clients, refresh, config === null]);
+
+  // Reconnect probe for instances that are lost and not served from a file.
+  const reloadRef = useLatest(reload);
+  useEffect(() => {
+    const timer = setInterval(() => {
+      const { config: cfg, link: lk } = live.current;
+      const mk = mockRef.current;
+      if (!cfg) return;
+      for (const instance of ['main', 'ads'] as const) {
+        const enabled = instance === 'main' ? cfg.vmix_main.enabled : cfg.vmix_ads.enabled;
+        if (!enabled || lk[instance].connected || mk[instance]) continue;
+        bridge.call('TestVmixConnection', instance).then(
+          (ok) => {
+            if (ok !== true) return;
+            setLink((prev) => ({ ...prev, [instance]: { connected: true, failures: 0 } }));
+            void reloadRef.current();
+          },
+          () => undefined,
+        );
+      }
+    }, PROBE_PERIOD_MS);
+    return () => clearInterval(timer);
+  }, [bridge, live, reloadRef]);
+
+  // Activity feed: started for the main instance after every settings change.
+  useEffect(() => {
+    if (!mainCfg) return;
+    const call = mainCfg.enabled
+      ? bridge.call('StartVmixActs', hostOf(mainCfg.ip))
+      : bridge.call('StopVmixActs');
+    call.catch((error: unknown) => console.warn('activity feed', error));
+  }, [bridge, mainCfg]);
+
+  useEffect(
+    () =>
+      bridge.on('vmix-acts', (value) => {
+        if (value && typeof value === 'object') setActs(value as Record<string, string>);
+      }),
+    [bridge],
+  );
+
+  // A list input that moves on to its next item: read the state again shortly after.
+  const seenSeq = useRef(new Map<number, string | undefined>());
+  useEffect(() => {
+    if (mockRef.current.main) return;
+    let changed = false;
+    for (const input of live.current.inputs.main) {
+      if (input.type.toLowerCase() !== 'videolist') continue;
+      const seq = acts[`InputPlayingSeq:${input.number}`];
+      if (seenSeq.current.has(input.number) && seenSeq.current.get(input.number) !== seq)
+        changed = true;
+      seenSeq.current.set(input.number, seq);
+    }
+    if (!changed) return;
+    const timer = setTimeout(() => void refresh(true), LIST_FOLLOW_UP_MS);
+    return () => clearTimeout(timer);
+  }, [acts, refresh, live]);
+
+  return {
+    services: clients,
+    inputs,
+    raw,
+    link,
+    mock,
+    lastUpdate,
+    acts,
+    refresh,
+    reload,
+    updateMockMode,
+  };
+}
