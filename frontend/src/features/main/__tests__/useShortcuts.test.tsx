@@ -1,0 +1,80 @@
+import { render } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it, vi } from 'vitest';
+import type { Config } from '../../../model/config';
+import type { VmixApiService } from '../../../vmix/VmixApiService';
+import { fallbackConfig } from '../effectiveConfig';
+import { useShortcuts, type ShortcutDeps } from '../useShortcuts';
+
+function setup(overrides: { connected?: boolean; config?: Config } = {}) {
+  const executeCommand = vi.fn(() =>
+    Promise.resolve({ success: true as const, result: 'ok', command: '', params: {} }),
+  );
+  const call = vi.fn(() => Promise.resolve(null));
+  const files = {
+    open: vi.fn(() => Promise.resolve()),
+    append: vi.fn(() => Promise.resolve()),
+    save: vi.fn(() => Promise.resolve()),
+    saveAs: vi.fn(() => Promise.resolve()),
+    close: vi.fn(() => Promise.resolve()),
+  };
+  const deps: ShortcutDeps = {
+    services: {
+      bridge: { kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() },
+      notify: vi.fn(),
+    },
+    config: overrides.config ?? fallbackConfig(),
+    connected: overrides.connected ?? true,
+    mainService: { executeCommand } as unknown as VmixApiService,
+    plan: null,
+    refresh: vi.fn(() => Promise.resolve()),
+    files,
+  };
+  function Host() {
+    useShortcuts(deps);
+    return (
+      <div>
+        <input aria-label="field" />
+        <textarea aria-label="notes" />
+        <button type="button">plain</button>
+      </div>
+    );
+  }
+  const view = render(<Host />);
+  return { ...view, executeCommand, call, files };
+}
+
+describe('keyboard shortcuts on the page', () => {
+  it('restart goes to vMix from the page, but never while typing into a field', async () => {
+    const user = userEvent.setup();
+    const { executeCommand, getByLabelText, getByText } = setup();
+    await user.click(getByLabelText('field'));
+    await user.keyboard('r');
+    await user.click(getByLabelText('notes'));
+    await user.keyboard('R');
+    expect(executeCommand).not.toHaveBeenCalled();
+
+    await user.click(getByText('plain'));
+    await user.keyboard('{Shift>}r{/Shift}');
+    expect(executeCommand).toHaveBeenCalledWith('Restart', { Input: '-1' });
+  });
+
+  it.each([
+    ['disconnected', { connected: false }],
+    ['switched off', { config: { ...fallbackConfig(), keyboard_shortcuts_enabled: false } }],
+  ])('vMix keys do nothing while %s, file keys still work', async (_what, overrides) => {
+    const user = userEvent.setup();
+    const { executeCommand, files } = setup(overrides);
+    await user.keyboard('c{F1}{Control>}s{/Control}');
+    expect(executeCommand).not.toHaveBeenCalled();
+    expect(files.save).toHaveBeenCalledTimes(1);
+  });
+
+  it('sends F-keys as direct cuts and logs the shortcut', async () => {
+    const user = userEvent.setup();
+    const { executeCommand, call } = setup();
+    await user.keyboard('{F3}');
+    expect(executeCommand).toHaveBeenCalledWith('CutDirect', { Input: '3' });
+    expect(call).toHaveBeenCalledWith('LogMessage', 'Keyboard shortcut: F3 → Cut Input 3');
+  });
+});
