@@ -14,7 +14,13 @@ describe('connection bookkeeping', () => {
   it.each([
     ['two failures leave a connected instance connected', connected, [false, false], true, 2],
     ['the third failure disconnects it', connected, [false, false, false], false, 3],
-    ['one success in between resets the count', connected, [false, false, true, false, false], true, 2],
+    [
+      'one success in between resets the count',
+      connected,
+      [false, false, true, false, false],
+      true,
+      2,
+    ],
     ['a success connects a new instance at once', INITIAL_LINK, [true], true, 0],
     ['failures never connect', INITIAL_LINK, [false], false, 1],
   ])('%s', (_what, start, outcomes, isConnected, failures) => {
@@ -41,12 +47,21 @@ function cue(id: string, pos: number): CueItem {
 }
 
 function plan(name: string, cues: CueItem[]): Plan {
-  return { name, description: `${name} description`, header: { ...emptyHeader(), sendung: name }, cues };
+  return {
+    name,
+    description: `${name} description`,
+    header: { ...emptyHeader(), sendung: name },
+    cues,
+  };
 }
 
 describe('appending a module', () => {
   it('gives every appended cue a fresh id, skipping ids the plan has, and renumbers all cues', () => {
-    const current = plan('Show', [cue('append_1000_0', 1), cue('intro', 2), cue('append_1000_2', 3)]);
+    const current = plan('Show', [
+      cue('append_1000_0', 1),
+      cue('intro', 2),
+      cue('append_1000_2', 3),
+    ]);
     const module = plan('Module', [cue('intro', 1), cue('append_1000_0', 2), cue('x', 3)]);
     const result = appendModule(current, module, 'Module', 1000);
     expect(result.ids).toEqual(['append_1000_1', 'append_1000_3', 'append_1000_4']);
@@ -100,7 +115,11 @@ describe('file names and titles', () => {
 
 describe('settings the UI runs with', () => {
   it('applies the plan header overrides only when set', () => {
-    const base = { ...fallbackConfig(), default_image_duration: 5, live_grafik_column_name: 'Grafik' };
+    const base = {
+      ...fallbackConfig(),
+      default_image_duration: 5,
+      live_grafik_column_name: 'Grafik',
+    };
     const header = {
       ...emptyHeader(),
       autoRestartBeforePlayback: false,
@@ -120,7 +139,9 @@ describe('settings the UI runs with', () => {
     [5000, null],
     [0, null],
   ])('refresh period for %d ms is %s', (value, expected) => {
-    expect(refreshPeriodMs({ ...fallbackConfig(), thumbnail_cache_duration: value })).toBe(expected);
+    expect(refreshPeriodMs({ ...fallbackConfig(), thumbnail_cache_duration: value })).toBe(
+      expected,
+    );
   });
 
   it('runs with the main instance on when the settings cannot be read', () => {
@@ -153,19 +174,37 @@ describe('keyboard shortcuts', () => {
   });
   it.each([
     [key(' ', 'Space'), { fn: 'PlayPause', input: '0', toast: '⏯️ Play/Pause (Preview)' }],
-    [key(' ', 'Space', { shiftKey: true }), { fn: 'PlayPause', input: '-1', log: 'Keyboard shortcut: PlayPause Program' }],
-    [key('R', 'KeyR', { shiftKey: true }), { fn: 'Restart', input: '-1', toast: '🔄 Restart (Program)' }],
+    [
+      key(' ', 'Space', { shiftKey: true }),
+      { fn: 'PlayPause', input: '-1', log: 'Keyboard shortcut: PlayPause Program' },
+    ],
+    [
+      key('R', 'KeyR', { shiftKey: true }),
+      { fn: 'Restart', input: '-1', toast: '🔄 Restart (Program)' },
+    ],
     [key('l', 'KeyL'), { fn: 'Loop', toast: '🔁 Loop Toggle (Preview)' }],
     [key('0', 'Digit0'), { kind: 'preview', input: 10 }],
     [key('c', 'KeyC'), { kind: 'cut', log: 'Keyboard shortcut: Cut/Take' }],
-    [key('Enter', 'Enter', { ctrlKey: true }), { kind: 'cut', log: 'Keyboard shortcut: Ctrl+Enter Cut' }],
+    [
+      key('Enter', 'Enter', { ctrlKey: true }),
+      { kind: 'cut', log: 'Keyboard shortcut: Ctrl+Enter Cut' },
+    ],
     [key('!', 'Digit1', { ctrlKey: true, shiftKey: true }), { kind: 'overlay', channel: 1 }],
-    [key('¡', 'Digit3', { altKey: true }), { fn: 'PreviewInput', input: '3', toast: '👁️ Preview: Input 3' }],
-    [key('F10', 'F10'), { fn: 'CutDirect', input: '10', log: 'Keyboard shortcut: F10 → Cut Input 10' }],
+    [
+      key('¡', 'Digit3', { altKey: true }),
+      { fn: 'PreviewInput', input: '3', toast: '👁️ Preview: Input 3' },
+    ],
+    [
+      key('F10', 'F10'),
+      { fn: 'CutDirect', input: '10', log: 'Keyboard shortcut: F10 → Cut Input 10' },
+    ],
     [key('s', 'KeyS', { ctrlKey: true }), { group: 'B', kind: 'save' }],
     [key('S', 'KeyS', { metaKey: true, shiftKey: true }), { group: 'B', kind: 'saveAs' }],
     [key('O', 'KeyO', { ctrlKey: true, shiftKey: true }), { group: 'B', kind: 'append' }],
-    [key('w', 'KeyW', { ctrlKey: true }), { group: 'B', kind: 'close', log: 'Keyboard shortcut: Close plan' }],
+    [
+      key('w', 'KeyW', { ctrlKey: true }),
+      { group: 'B', kind: 'close', log: 'Keyboard shortcut: Close plan' },
+    ],
   ])('%o', (info, expected) => {
     expect(shortcutFor(info)).toMatchObject(expected);
   });
