@@ -1,0 +1,237 @@
+import { useEffect, useId, useState } from 'react';
+import { useI18n, type I18n } from '../../../i18n/I18n';
+import { LANGUAGES } from '../../../i18n/languages';
+import type { Config } from '../../../model/config';
+import { useServices } from '../../../ui/services';
+import { isNewerVersion } from '../../update/version';
+
+/** The update manifest as CheckForUpdates returns it. */
+export interface UpdateInfo {
+  version: string;
+  mac?: string;
+  win?: string;
+  winarm?: string;
+  linux?: string;
+  notes?: string;
+  message?: string;
+  message_url?: string;
+}
+
+interface InstallProgress {
+  phase: string;
+  message: string;
+}
+
+const PHASE_TEXTS: Record<string, (t: I18n['t']) => string> = {
+  download: (t) => t('settings.phases.download'),
+  verify: (t) => t('settings.phases.verify'),
+  install: (t) => t('settings.phases.install'),
+  relaunch: (t) => t('settings.phases.relaunch'),
+};
+
+/** "error" and "fallback" end an installation with the app still running. */
+const isStopped = (phase: string) => phase === 'error' || phase === 'fallback';
+
+const isLinux = (userAgent: string) => /Linux/i.test(userAgent) && !/Android/i.test(userAgent);
+
+/** The manifest's download for this machine: Windows ARM, Windows, Linux, else macOS. */
+export function downloadLinkFor(info: UpdateInfo, userAgent: string): string {
+  if (/Windows/i.test(userAgent)) {
+    if (/\b(ARM64|ARM|aarch64)\b/i.test(userAgent) && info.winarm) return info.winarm;
+    return info.win ?? '';
+  }
+  if (isLinux(userAgent)) return info.linux || info.mac || '';
+  return info.mac ?? '';
+}
+
+/** Opens a web address outside the app; both hosts hand new windows to the system browser. */
+function openExternal(url: string) {
+  if (url) window.open(url, '_blank', 'noopener');
+}
+
+function toProgress(value: unknown): InstallProgress | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const { phase, message } = value as { phase?: unknown; message?: unknown };
+  if (typeof phase !== 'string') return null;
+  return { phase, message: typeof message === 'string' ? message : '' };
+}
+
+function UpdateCheck() {
+  const { t } = useI18n();
+  const { bridge, notify } = useServices();
+  const [current, setCurrent] = useState<string | null>(null);
+  const [checking, setChecking] = useState(false);
+  const [update, setUpdate] = useState<UpdateInfo | null>(null);
+  const [progress, setProgress] = useState<InstallProgress | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    bridge.call('GetCurrentVersion').then(
+      (v) => {
+        if (live && typeof v === 'string') setCurrent(v);
+      },
+      () => {
+        // Without a version the line shows the product name alone.
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [bridge]);
+
+  useEffect(
+    () =>
+      bridge.on('update:install', (value) => {
+        const next = toProgress(value);
+        if (next) setProgress(next);
+      }),
+    [bridge],
+  );
+
+  const check = async () => {
+    setChecking(true);
+    try {
+      const [info, version] = await Promise.all([
+        bridge.call('CheckForUpdates') as Promise<UpdateInfo>,
+        current ?? (bridge.call('GetCurrentVersion') as Promise<string>),
+      ]);
+      setCurrent(version);
+      if (info?.version && isNewerVersion(info.version, version)) {
+        setUpdate(info);
+        setProgress(null);
+        notify(t('settings.updateAvailable', { version: info.version }), 'info', 3000, 'right');
+      } else {
+        setUpdate(null);
+        notify(t('settings.upToDate'), 'success', 3000, 'right');
+      }
+    } catch {
+      notify(t('settings.updateCheckFailed'), 'warning', 3000, 'right');
+    } finally {
+      setChecking(false);
+    }
+  };
+
+  const install = async (info: UpdateInfo) => {
+    if (isLinux(navigator.userAgent)) {
+      openExternal(downloadLinkFor(info, navigator.userAgent));
+      return;
+    }
+    setProgress({ phase: 'download', message: '' });
+    try {
+      await bridge.call('InstallUpdate');
+    } catch (e) {
+      setProgress({ phase: 'error', message: e instanceof Error ? e.message : String(e) });
+    }
+  };
+
+  const running = progress !== null && !isStopped(progress.phase);
+  const phaseText = progress ? (PHASE_TEXTS[progress.phase]?.(t) ?? progress.phase) : '';
+
+  return (
+    <section className="settings-section">
+      <h3 className="settings-section-title">{t('settings.version')}</h3>
+      <div className="settings-row">
+        <span className="settings-version" data-testid="settings-version">
+          {current ? `Stagora v${current}` : 'Stagora'}
+        </span>
+        <button
+          type="button"
+          className="btn small"
+          disabled={checking}
+          onClick={() => void check()}
+          data-testid="settings-check-update"
+        >
+          {checking ? '⏳' : t('settings.checkUpdate')}
+        </button>
+      </div>
+      {update ? (
+        <div className="settings-update-box" data-testid="settings-update-box">
+          <strong>v{update.version}</strong>
+          {update.notes ? <p className="hint">{update.notes}</p> : null}
+          {progress && isStopped(progress.phase) ? (
+            <>
+              <p className="settings-update-failed">
+                {progress.message || t('settings.updateFailed')}
+              </p>
+              <a
+                href={downloadLinkFor(update, navigator.userAgent)}
+                onClick={(e) => {
+                  e.preventDefault();
+                  openExternal(downloadLinkFor(update, navigator.userAgent));
+                }}
+              >
+                {t('settings.updateDownload')}
+              </a>
+            </>
+          ) : (
+            <button
+              type="button"
+              className="btn primary small"
+              disabled={running}
+              onClick={() => void install(update)}
+            >
+              {running ? `⏳ ${phaseText}` : t('settings.updateInstall')}
+            </button>
+          )}
+        </div>
+      ) : null}
+    </section>
+  );
+}
+
+export interface GeneralTabProps {
+  draft: Config;
+  setDraft: (update: (c: Config) => Config) => void;
+  /** The caption of the timeline's third column as the field shows it. */
+  columnName: string;
+  onColumnNameChange: (name: string) => void;
+}
+
+export function GeneralTab({ draft, setDraft, columnName, onColumnNameChange }: GeneralTabProps) {
+  const { t } = useI18n();
+  const languageId = useId();
+  const columnId = useId();
+  const known = LANGUAGES.some((l) => l.code === draft.language);
+
+  return (
+    <div className="settings-tab">
+      <section className="settings-section">
+        <div className="field">
+          <label className="field-label" htmlFor={languageId}>
+            {t('settings.language')}
+          </label>
+          <select
+            id={languageId}
+            value={known ? draft.language : 'DE'}
+            onChange={(e) => {
+              const language = e.target.value;
+              setDraft((c) => ({ ...c, language }));
+            }}
+            data-testid="settings-language"
+          >
+            {LANGUAGES.map((l) => (
+              <option key={l.code} value={l.code}>
+                {l.name}
+              </option>
+            ))}
+          </select>
+          <p className="hint">{t('settings.languageHint')}</p>
+        </div>
+        <div className="field">
+          <label className="field-label" htmlFor={columnId}>
+            {t('settings.columnName')}
+          </label>
+          <input
+            id={columnId}
+            type="text"
+            value={columnName}
+            onChange={(e) => onColumnNameChange(e.target.value)}
+            data-testid="settings-column-name"
+          />
+          <p className="hint">{t('settings.columnNameHint')}</p>
+        </div>
+      </section>
+      <UpdateCheck />
+    </div>
+  );
+}

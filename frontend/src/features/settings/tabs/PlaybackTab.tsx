@@ -1,0 +1,206 @@
+import { useId, useState } from 'react';
+import { useI18n } from '../../../i18n/I18n';
+import type { Config } from '../../../model/config';
+import { formatImageDuration, parseImageDuration } from '../imageDuration';
+
+/** The vMix transitions in the order every transition selector lists them, with their emoji. */
+const TRANSITIONS: { id: string; label: string; emoji: string }[] = [
+  { id: 'Cut', label: 'Cut', emoji: '✂️' },
+  { id: 'CutDirect', label: 'Cut Direct', emoji: '⚡' },
+  { id: 'Fade', label: 'Fade', emoji: '🌅' },
+  { id: 'Zoom', label: 'Zoom', emoji: '🔍' },
+  { id: 'Wipe', label: 'Wipe', emoji: '〰️' },
+  { id: 'Slide', label: 'Slide', emoji: '➡️' },
+  { id: 'Fly', label: 'Fly', emoji: '🦅' },
+  { id: 'CrossZoom', label: 'CrossZoom', emoji: '🔍' },
+  { id: 'FlyRotate', label: 'FlyRotate', emoji: '🔄' },
+  { id: 'Cube', label: 'Cube', emoji: '📦' },
+  { id: 'CubeZoom', label: 'CubeZoom', emoji: '📦' },
+  { id: 'VerticalWipe', label: 'VerticalWipe', emoji: '⬇️' },
+  { id: 'VerticalSlide', label: 'VerticalSlide', emoji: '⬇️' },
+  { id: 'Merge', label: 'Merge', emoji: '🔀' },
+  { id: 'WipeReverse', label: 'WipeReverse', emoji: '〰️' },
+  { id: 'SlideReverse', label: 'SlideReverse', emoji: '⬅️' },
+  { id: 'VerticalWipeReverse', label: 'VerticalWipeReverse', emoji: '⬆️' },
+  { id: 'VerticalSlideReverse', label: 'VerticalSlideReverse', emoji: '⬆️' },
+  ...[1, 2, 3, 4, 5, 6, 7, 8].map((n) => ({
+    id: `Stinger${n}`,
+    label: `Stinger ${n}`,
+    emoji: '⭐',
+  })),
+];
+
+/** vMix's own bus names: Master and the auxiliary buses A to G. */
+const BUSES: { id: string; label: string }[] = [
+  { id: 'M', label: 'M (Master)' },
+  ...['A', 'B', 'C', 'D', 'E', 'F', 'G'].map((b) => ({ id: b, label: `Bus ${b}` })),
+];
+
+export interface PlaybackTabProps {
+  draft: Config;
+  setDraft: (update: (c: Config) => Config) => void;
+}
+
+export function PlaybackTab({ draft, setDraft }: PlaybackTabProps) {
+  const { t } = useI18n();
+  const ids = {
+    duration: useId(),
+    transition: useId(),
+    volume: useId(),
+    fade: useId(),
+    bus: useId(),
+  };
+  // The field keeps what the operator types; the stored seconds follow every keystroke.
+  const [durationText, setDurationText] = useState(() =>
+    formatImageDuration(draft.default_image_duration),
+  );
+  const set = <K extends keyof Config>(key: K, value: Config[K]) =>
+    setDraft((c) => ({ ...c, [key]: value }));
+
+  const transition = draft.default_drag_transition || 'Cut';
+  // Volume 0 is a real target (fade to silence); only a missing value means 100.
+  const volume = draft.audio_fade_volume ?? 100;
+
+  return (
+    <div className="settings-tab">
+      <section className="settings-section">
+        <div className="field">
+          <label className="field-label" htmlFor={ids.duration}>
+            {t('settings.imageDuration')}
+          </label>
+          <input
+            id={ids.duration}
+            type="text"
+            className="settings-short-input"
+            inputMode="numeric"
+            placeholder="0:05"
+            value={durationText}
+            onChange={(e) => {
+              setDurationText(e.target.value);
+              set('default_image_duration', parseImageDuration(e.target.value));
+            }}
+            onBlur={() => setDurationText(formatImageDuration(draft.default_image_duration))}
+            data-testid="settings-image-duration"
+          />
+          <p className="hint">{t('settings.imageDurationHint')}</p>
+        </div>
+
+        <label className="settings-switch">
+          <input
+            type="checkbox"
+            checked={draft.auto_restart_before_playback}
+            onChange={(e) => set('auto_restart_before_playback', e.target.checked)}
+            data-testid="settings-auto-restart"
+          />
+          <span>{t('settings.autoRestart')}</span>
+        </label>
+        <p className="hint settings-switch-hint">{t('settings.autoRestartHint')}</p>
+
+        <div className="field">
+          <label className="field-label" htmlFor={ids.transition}>
+            {t('settings.dragTransition')}
+          </label>
+          <select
+            id={ids.transition}
+            value={transition}
+            onChange={(e) => set('default_drag_transition', e.target.value)}
+            data-testid="settings-drag-transition"
+          >
+            <option value="PreviewInput">{t('settings.dragPreview')}</option>
+            {TRANSITIONS.map((tr) => (
+              <option key={tr.id} value={tr.id}>
+                {`${tr.emoji} ${tr.label}`}
+              </option>
+            ))}
+          </select>
+          <p className="hint">{t('settings.dragTransitionHint')}</p>
+        </div>
+      </section>
+
+      <section className="settings-section">
+        <label className="settings-switch">
+          <input
+            type="checkbox"
+            checked={draft.audio_fade_enabled}
+            onChange={(e) => set('audio_fade_enabled', e.target.checked)}
+            data-testid="settings-audio-fade"
+          />
+          <span>{t('settings.audioFade')}</span>
+        </label>
+        {draft.audio_fade_enabled ? (
+          <div className="settings-sub">
+            <div className="field">
+              <label className="field-label" htmlFor={ids.volume}>
+                {t('settings.targetVolume')}
+              </label>
+              <div className="settings-row">
+                <input
+                  id={ids.volume}
+                  type="range"
+                  min={0}
+                  max={100}
+                  value={volume}
+                  onChange={(e) => set('audio_fade_volume', Number(e.target.value))}
+                />
+                <span className="settings-value">{volume} %</span>
+              </div>
+            </div>
+            <div className="field">
+              <label className="field-label" htmlFor={ids.fade}>
+                {t('settings.fadeDuration')}
+              </label>
+              <div className="settings-row">
+                <input
+                  id={ids.fade}
+                  type="number"
+                  className="settings-short-input"
+                  min={100}
+                  max={10000}
+                  step={100}
+                  placeholder="1000"
+                  value={draft.audio_fade_duration || ''}
+                  onChange={(e) => {
+                    const ms = Number.parseInt(e.target.value, 10);
+                    set('audio_fade_duration', Number.isNaN(ms) ? 0 : ms);
+                  }}
+                />
+                <span className="settings-value">ms</span>
+              </div>
+            </div>
+          </div>
+        ) : null}
+
+        <label className="settings-switch">
+          <input
+            type="checkbox"
+            checked={draft.audio_bus_enabled}
+            onChange={(e) => set('audio_bus_enabled', e.target.checked)}
+            data-testid="settings-audio-bus"
+          />
+          <span>{t('settings.audioBus')}</span>
+        </label>
+        {draft.audio_bus_enabled ? (
+          <div className="settings-sub">
+            <div className="field">
+              <label className="field-label" htmlFor={ids.bus}>
+                {t('settings.defaultBus')}
+              </label>
+              <select
+                id={ids.bus}
+                value={draft.audio_bus_default || 'M'}
+                onChange={(e) => set('audio_bus_default', e.target.value)}
+              >
+                {BUSES.map((b) => (
+                  <option key={b.id} value={b.id}>
+                    {b.label}
+                  </option>
+                ))}
+              </select>
+            </div>
+          </div>
+        ) : null}
+      </section>
+      <p className="hint">{t('settings.planDefaultsNote')}</p>
+    </div>
+  );
+}
