@@ -3,19 +3,9 @@ import { useI18n, type I18n } from '../../../i18n/I18n';
 import { LANGUAGES } from '../../../i18n/languages';
 import type { Config } from '../../../model/config';
 import { useServices } from '../../../ui/services';
+import { currentPlatform, downloadLink, type UpdateInfo } from '../../update/updateInfo';
 import { isNewerVersion } from '../../update/version';
-
-/** The update manifest as CheckForUpdates returns it. */
-export interface UpdateInfo {
-  version: string;
-  mac?: string;
-  win?: string;
-  winarm?: string;
-  linux?: string;
-  notes?: string;
-  message?: string;
-  message_url?: string;
-}
+import { openExternal } from '../../../ui/openExternal';
 
 interface InstallProgress {
   phase: string;
@@ -32,22 +22,7 @@ const PHASE_TEXTS: Record<string, (t: I18n['t']) => string> = {
 /** "error" and "fallback" end an installation with the app still running. */
 const isStopped = (phase: string) => phase === 'error' || phase === 'fallback';
 
-const isLinux = (userAgent: string) => /Linux/i.test(userAgent) && !/Android/i.test(userAgent);
-
-/** The manifest's download for this machine: Windows ARM, Windows, Linux, else macOS. */
-export function downloadLinkFor(info: UpdateInfo, userAgent: string): string {
-  if (/Windows/i.test(userAgent)) {
-    if (/\b(ARM64|ARM|aarch64)\b/i.test(userAgent) && info.winarm) return info.winarm;
-    return info.win ?? '';
-  }
-  if (isLinux(userAgent)) return info.linux || info.mac || '';
-  return info.mac ?? '';
-}
-
-/** Opens a web address outside the app; both hosts hand new windows to the system browser. */
-function openExternal(url: string) {
-  if (url) window.open(url, '_blank', 'noopener');
-}
+const downloadLinkFor = (info: UpdateInfo) => downloadLink(info, currentPlatform());
 
 function toProgress(value: unknown): InstallProgress | null {
   if (typeof value !== 'object' || value === null) return null;
@@ -112,8 +87,8 @@ function UpdateCheck() {
   };
 
   const install = async (info: UpdateInfo) => {
-    if (isLinux(navigator.userAgent)) {
-      openExternal(downloadLinkFor(info, navigator.userAgent));
+    if (currentPlatform() === 'linux') {
+      void openExternal(bridge, downloadLinkFor(info));
       return;
     }
     setProgress({ phase: 'download', message: '' });
@@ -154,10 +129,10 @@ function UpdateCheck() {
                 {progress.message || t('settings.updateFailed')}
               </p>
               <a
-                href={downloadLinkFor(update, navigator.userAgent)}
+                href={downloadLinkFor(update)}
                 onClick={(e) => {
                   e.preventDefault();
-                  openExternal(downloadLinkFor(update, navigator.userAgent));
+                  void openExternal(bridge, downloadLinkFor(update));
                 }}
               >
                 {t('settings.updateDownload')}
