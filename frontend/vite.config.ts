@@ -26,6 +26,9 @@ export default defineConfig({
     assetsDir: 'assets',
     emptyOutDir: true,
     sourcemap: false,
+    // One bundle with the dictionaries of all 20 languages, served from the program
+    // itself: size costs no network time here.
+    chunkSizeWarningLimit: 4000,
   },
   server: { host: '127.0.0.1', proxy: devProxy },
   test: {
