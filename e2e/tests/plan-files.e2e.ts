@@ -38,6 +38,7 @@ test('a plan is created, edited, saved as, closed and reopened from the recent l
   await data.getByTestId('plan-data-bis').fill('21:45');
   await expect(data.getByTestId('plan-data-laenge')).toHaveValue('1:30:00');
   await data.getByTestId('plan-data-add-contact').click();
+  await page.screenshot({ path: testInfo.outputPath('plan-data-dialog.png') });
   await page.keyboard.press('Escape');
   await expect(data).toBeHidden();
 

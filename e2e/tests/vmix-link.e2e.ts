@@ -39,12 +39,20 @@ test('the connection state follows vmix-sim going away and coming back', async (
   await expect(page.getByTestId('toast').filter({ hasText: 'vMix inputs reloaded' })).toBeVisible();
 });
 
-test('the language chosen in the settings changes the visible texts', async ({ page, backend }) => {
+test('the language chosen in the settings changes the visible texts', async ({
+  page,
+  backend,
+}, testInfo) => {
+  await page.setViewportSize({ width: 1600, height: 1000 });
   await page.goto(backend.url);
   await expect(page.getByText('Welcome to Stagora')).toBeVisible();
   await expect(page.getByTestId('open-settings')).toHaveText('⚙️ Settings');
 
   await page.getByTestId('open-settings').click();
+  await page.screenshot({ path: testInfo.outputPath('settings-general.png') });
+  await page.getByTestId('settings-tab-vmix').click();
+  await page.screenshot({ path: testInfo.outputPath('settings-vmix.png') });
+  await page.getByTestId('settings-tab-general').click();
   await page.getByTestId('settings-language').selectOption('DE');
   await page.getByTestId('settings-save').click();
   await expect(page.getByTestId('settings-dialog')).toBeHidden();
