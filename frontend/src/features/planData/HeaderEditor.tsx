@@ -36,6 +36,65 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
+/** Free caption-and-value lines (extra basic data, a contact's fields) with remove and add. */
+function FieldLines({
+  fields,
+  onChange,
+  addTestId,
+}: {
+  fields: BasisDatenField[];
+  onChange: (fields: BasisDatenField[]) => void;
+  addTestId?: string;
+}) {
+  const i18n = useI18n();
+  const t: I18n['t'] = (key, values) => i18n.t(key, values);
+  const set = (i: number, field: BasisDatenField) => onChange(replaceAt(fields, i, field));
+  return (
+    <>
+      {fields.map((field, i) => (
+        <Line
+          key={i}
+          caption={
+            <input
+              className="pd-caption"
+              value={field.label}
+              placeholder={t('header.fieldName')}
+              onChange={(e) => set(i, { ...field, label: e.target.value })}
+            />
+          }
+        >
+          <input
+            value={field.value}
+            placeholder={field.placeholder || t('header.value')}
+            onChange={(e) => set(i, { ...field, value: e.target.value })}
+          />
+          <button
+            type="button"
+            className="icon-btn"
+            title={t('header.removeField')}
+            aria-label={t('header.removeField')}
+            onClick={() => onChange(removeAt(fields, i))}
+          >
+            🗑️
+          </button>
+        </Line>
+      ))}
+      <div className="pd-actions">
+        <button
+          type="button"
+          className="btn small"
+          data-testid={addTestId}
+          onClick={() =>
+            onChange([...fields, { label: t('header.newField'), value: '', placeholder: '' }])
+          }
+        >
+          {t('header.addField')}
+        </button>
+      </div>
+    </>
+  );
+}
+
 /**
  * Editor of a plan header: basic data, extra fields, custom logo, schedule and contact cards.
  * It keeps no copy of its own: every edit hands a new header object to `onChange`.
@@ -75,11 +134,6 @@ export function HeaderEditor({
     const contact = contacts[index];
     if (contact) setContacts(replaceAt(contacts, index, { ...contact, ...patch }));
   };
-  const newField = (): BasisDatenField => ({
-    label: t('header.newField'),
-    value: '',
-    placeholder: '',
-  });
 
   const uploadLogo = async () => {
     try {
@@ -172,46 +226,7 @@ export function HeaderEditor({
           />
         </Line>
 
-        {extras.map((field, i) => (
-          <Line
-            key={i}
-            caption={
-              <input
-                className="pd-caption"
-                value={field.label}
-                placeholder={t('header.fieldName')}
-                onChange={(e) =>
-                  setExtras(replaceAt(extras, i, { ...field, label: e.target.value }))
-                }
-              />
-            }
-          >
-            <input
-              value={field.value}
-              placeholder={field.placeholder || t('header.value')}
-              onChange={(e) => setExtras(replaceAt(extras, i, { ...field, value: e.target.value }))}
-            />
-            <button
-              type="button"
-              className="icon-btn"
-              title={t('header.removeField')}
-              aria-label={t('header.removeField')}
-              onClick={() => setExtras(removeAt(extras, i))}
-            >
-              🗑️
-            </button>
-          </Line>
-        ))}
-        <div className="pd-actions">
-          <button
-            type="button"
-            className="btn small"
-            data-testid="plan-data-add-field"
-            onClick={() => setExtras([...extras, newField()])}
-          >
-            {t('header.addField')}
-          </button>
-        </div>
+        <FieldLines fields={extras} onChange={setExtras} addTestId="plan-data-add-field" />
       </Section>
 
       <Section title={t('header.customLogo')}>
@@ -315,47 +330,7 @@ export function HeaderEditor({
                     🗑️
                   </button>
                 </div>
-                {felder.map((field, fi) => (
-                  <Line
-                    key={fi}
-                    caption={
-                      <input
-                        className="pd-caption"
-                        value={field.label}
-                        placeholder={t('header.fieldName')}
-                        onChange={(e) =>
-                          setFelder(replaceAt(felder, fi, { ...field, label: e.target.value }))
-                        }
-                      />
-                    }
-                  >
-                    <input
-                      value={field.value}
-                      placeholder={field.placeholder || t('header.value')}
-                      onChange={(e) =>
-                        setFelder(replaceAt(felder, fi, { ...field, value: e.target.value }))
-                      }
-                    />
-                    <button
-                      type="button"
-                      className="icon-btn"
-                      title={t('header.removeField')}
-                      aria-label={t('header.removeField')}
-                      onClick={() => setFelder(removeAt(felder, fi))}
-                    >
-                      🗑️
-                    </button>
-                  </Line>
-                ))}
-                <div className="pd-actions">
-                  <button
-                    type="button"
-                    className="btn small"
-                    onClick={() => setFelder([...felder, newField()])}
-                  >
-                    {t('header.addField')}
-                  </button>
-                </div>
+                <FieldLines fields={felder} onChange={setFelder} />
               </div>
             );
           })}

@@ -3,6 +3,7 @@ import { useI18n, type I18n } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
 import { errorText, useServices } from '../../../ui/services';
 import './tabs-extra.css';
+import { SettingsSwitch } from '../SettingsSwitch';
 
 export interface LoggingTabProps {
   draft: Config;
@@ -40,32 +41,26 @@ export function LoggingTab({ draft, setDraft }: LoggingTabProps) {
   return (
     <div className="settings-tab">
       <section className="settings-section">
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={commands}
-            onChange={(e) => {
-              const on = e.target.checked;
-              setDraft((c) => ({ ...c, enable_command_logging: on }));
-            }}
-            data-testid="settings-command-logging"
-          />
-          <span>{t('logViewer.logging.commands')}</span>
-        </label>
+        <SettingsSwitch
+          checked={commands}
+          onChange={(on) => {
+            setDraft((c) => ({ ...c, enable_command_logging: on }));
+          }}
+          testId="settings-command-logging"
+        >
+          {t('logViewer.logging.commands')}
+        </SettingsSwitch>
         <p className="hint settings-switch-hint">{t('logViewer.logging.commandsHint')}</p>
 
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={playback}
-            onChange={(e) => {
-              const on = e.target.checked;
-              setDraft((c) => ({ ...c, enable_playback_logging: on }));
-            }}
-            data-testid="settings-playback-logging"
-          />
-          <span>{t('logViewer.logging.playback')}</span>
-        </label>
+        <SettingsSwitch
+          checked={playback}
+          onChange={(on) => {
+            setDraft((c) => ({ ...c, enable_playback_logging: on }));
+          }}
+          testId="settings-playback-logging"
+        >
+          {t('logViewer.logging.playback')}
+        </SettingsSwitch>
         <p className="hint settings-switch-hint">{t('logViewer.logging.playbackHint')}</p>
       </section>
 

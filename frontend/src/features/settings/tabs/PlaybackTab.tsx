@@ -2,6 +2,7 @@ import { useId, useState } from 'react';
 import { useI18n } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
 import { formatImageDuration, parseImageDuration } from '../imageDuration';
+import { SettingsSwitch } from '../SettingsSwitch';
 
 /** The vMix transitions in the order every transition selector lists them, with their emoji. */
 const TRANSITIONS: { id: string; label: string; emoji: string }[] = [
@@ -85,15 +86,13 @@ export function PlaybackTab({ draft, setDraft }: PlaybackTabProps) {
           <p className="hint">{t('settings.imageDurationHint')}</p>
         </div>
 
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={draft.auto_restart_before_playback}
-            onChange={(e) => set('auto_restart_before_playback', e.target.checked)}
-            data-testid="settings-auto-restart"
-          />
-          <span>{t('settings.autoRestart')}</span>
-        </label>
+        <SettingsSwitch
+          checked={draft.auto_restart_before_playback}
+          onChange={(on) => set('auto_restart_before_playback', on)}
+          testId="settings-auto-restart"
+        >
+          {t('settings.autoRestart')}
+        </SettingsSwitch>
         <p className="hint settings-switch-hint">{t('settings.autoRestartHint')}</p>
 
         <div className="field">
@@ -118,15 +117,13 @@ export function PlaybackTab({ draft, setDraft }: PlaybackTabProps) {
       </section>
 
       <section className="settings-section">
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={draft.audio_fade_enabled}
-            onChange={(e) => set('audio_fade_enabled', e.target.checked)}
-            data-testid="settings-audio-fade"
-          />
-          <span>{t('settings.audioFade')}</span>
-        </label>
+        <SettingsSwitch
+          checked={draft.audio_fade_enabled}
+          onChange={(on) => set('audio_fade_enabled', on)}
+          testId="settings-audio-fade"
+        >
+          {t('settings.audioFade')}
+        </SettingsSwitch>
         {draft.audio_fade_enabled ? (
           <div className="settings-sub">
             <div className="field">
@@ -170,15 +167,13 @@ export function PlaybackTab({ draft, setDraft }: PlaybackTabProps) {
           </div>
         ) : null}
 
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={draft.audio_bus_enabled}
-            onChange={(e) => set('audio_bus_enabled', e.target.checked)}
-            data-testid="settings-audio-bus"
-          />
-          <span>{t('settings.audioBus')}</span>
-        </label>
+        <SettingsSwitch
+          checked={draft.audio_bus_enabled}
+          onChange={(on) => set('audio_bus_enabled', on)}
+          testId="settings-audio-bus"
+        >
+          {t('settings.audioBus')}
+        </SettingsSwitch>
         {draft.audio_bus_enabled ? (
           <div className="settings-sub">
             <div className="field">

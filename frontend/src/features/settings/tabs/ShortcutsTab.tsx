@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { useI18n, type I18n } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
 import './tabs-extra.css';
+import { SettingsSwitch } from '../SettingsSwitch';
 
 export interface ShortcutsTabProps {
   draft: Config;
@@ -74,18 +75,15 @@ export function ShortcutsTab({ draft, setDraft }: ShortcutsTabProps) {
   return (
     <div className="settings-tab">
       <section className="settings-section">
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={enabled}
-            onChange={(e) => {
-              const on = e.target.checked;
-              setDraft((c) => ({ ...c, keyboard_shortcuts_enabled: on }));
-            }}
-            data-testid="settings-shortcuts-enabled"
-          />
-          <span>{t('shortcuts.enable')}</span>
-        </label>
+        <SettingsSwitch
+          checked={enabled}
+          onChange={(on) => {
+            setDraft((c) => ({ ...c, keyboard_shortcuts_enabled: on }));
+          }}
+          testId="settings-shortcuts-enabled"
+        >
+          {t('shortcuts.enable')}
+        </SettingsSwitch>
         <p className="hint settings-switch-hint">{t('shortcuts.enableHint')}</p>
       </section>
 

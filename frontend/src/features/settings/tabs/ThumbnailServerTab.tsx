@@ -6,6 +6,7 @@ import { errorText, useServices } from '../../../ui/services';
 import { ValidatedField } from '../../validation/ValidatedField';
 import { vmixPortRule } from '../../validation/validation';
 import './tabs-extra.css';
+import { SettingsSwitch } from '../SettingsSwitch';
 
 export interface ThumbnailServerTabProps {
   draft: Config;
@@ -100,18 +101,16 @@ export function ThumbnailServerTab({ draft, setDraft }: ThumbnailServerTabProps)
           />
         </div>
 
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={!draft.hide_thumbnail_hint}
-            onChange={(e) => {
-              const show = e.target.checked;
-              setDraft((c) => ({ ...c, hide_thumbnail_hint: !show }));
-            }}
-            data-testid="settings-thumb-hint"
-          />
-          <span>{t('thumbnailServer.showHint')}</span>
-        </label>
+        <SettingsSwitch
+          checked={!draft.hide_thumbnail_hint}
+          onChange={(on) => {
+            const show = on;
+            setDraft((c) => ({ ...c, hide_thumbnail_hint: !show }));
+          }}
+          testId="settings-thumb-hint"
+        >
+          {t('thumbnailServer.showHint')}
+        </SettingsSwitch>
         <p className="hint settings-switch-hint">{t('thumbnailServer.showHintDesc')}</p>
 
         <div className="settings-row">

@@ -5,6 +5,7 @@ import { errorText, useServices } from '../../../ui/services';
 import { ValidatedField } from '../../validation/ValidatedField';
 import { vmixPortRule } from '../../validation/validation';
 import './tabs-extra.css';
+import { SettingsSwitch } from '../SettingsSwitch';
 
 export interface WebControllerTabProps {
   draft: Config;
@@ -138,16 +139,14 @@ export function WebControllerTab({ draft, setDraft }: WebControllerTabProps) {
           ) : null}
         </div>
 
-        <label className="settings-switch">
-          <input
-            type="checkbox"
-            checked={running}
-            disabled={switching}
-            onChange={() => void toggle()}
-            data-testid="webctrl-switch"
-          />
-          <span>{t('webctrl.serverActive')}</span>
-        </label>
+        <SettingsSwitch
+          checked={running}
+          onChange={() => void toggle()}
+          testId="webctrl-switch"
+          disabled={switching}
+        >
+          {t('webctrl.serverActive')}
+        </SettingsSwitch>
         <p className="hint settings-switch-hint">{t('webctrl.serverHint')}</p>
 
         <div className="tx-address">
