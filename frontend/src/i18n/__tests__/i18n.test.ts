@@ -19,14 +19,38 @@ const sample: Dictionaries = {
 describe('t()', () => {
   it.each([
     ['the current language', 'EN', 'greet', undefined, 'Hello {name}, {name}!'],
-    ['German when the language lacks the key', 'FR', 'timeline.onlyGerman', undefined, 'Nur Deutsch'],
+    [
+      'German when the language lacks the key',
+      'FR',
+      'timeline.onlyGerman',
+      undefined,
+      'Nur Deutsch',
+    ],
     ['German for an unknown language', 'XX', 'greet', { name: 'Eva' }, 'Hallo Eva, Eva!'],
-    ['the key itself when no dictionary has it', 'EN', 'cueeditor.copy', undefined, 'cueeditor.copy'],
+    [
+      'the key itself when no dictionary has it',
+      'EN',
+      'cueeditor.copy',
+      undefined,
+      'cueeditor.copy',
+    ],
     ['the key itself for a subtree', 'EN', 'timeline', undefined, 'timeline'],
-    ['every placeholder named by a value', 'EN', 'timeline.restartErrors', { success: 0, errors: 3 }, '🔄 0 OK, 3 errors'],
+    [
+      'every placeholder named by a value',
+      'EN',
+      'timeline.restartErrors',
+      { success: 0, errors: 3 },
+      '🔄 0 OK, 3 errors',
+    ],
     ['the empty text as a value', 'EN', 'greet', { name: '' }, 'Hello , !'],
     ['nothing for a name the text lacks', 'EN', 'greet', { other: 'x' }, 'Hello {name}, {name}!'],
-    ['placeholders without a value kept', 'EN', 'timeline.restartErrors', { success: 1 }, '🔄 1 OK, {errors} errors'],
+    [
+      'placeholders without a value kept',
+      'EN',
+      'timeline.restartErrors',
+      { success: 1 },
+      '🔄 1 OK, {errors} errors',
+    ],
   ])('gives %s', (_what, language, key, values, expected) => {
     expect(translate(sample, language, key, values)).toBe(expected);
   });
@@ -44,7 +68,11 @@ describe('t()', () => {
 });
 
 // Keys the German dictionary has and no view asks for.
-const GERMAN_ONLY = ['messages.closeError', 'messages.planClosed', 'messages.unsavedChangesConfirm'];
+const GERMAN_ONLY = [
+  'messages.closeError',
+  'messages.planClosed',
+  'messages.unsavedChangesConfirm',
+];
 
 // Keys views ask for with a default of their own that no dictionary holds.
 const SITE_DEFAULT_ONLY = new Set([
