@@ -193,7 +193,10 @@ int main(int argc, char** argv) {
   } else {
     auto allow = [&desktop](const app::Config& config) {
       std::vector<std::string> cors;
-      for (const auto& t : vmixTargets(config)) cors.push_back("http://" + t + "/*");
+      // WebKit's URL patterns name a host without a port; the pattern covers the host.
+      for (const auto& t : vmixTargets(config)) {
+        cors.push_back("http://" + t.substr(0, t.rfind(':')) + "/*");
+      }
       desktop->setCorsAllowlist(cors);
     };
     allow(app.config().loadSafe());

@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# The desktop window under Xvfb: it opens with its title and the page reports "dom-ready" back
-# to the backend. Leaves a screenshot among the test artefacts.
+# The desktop window under Xvfb: it opens with its title, the page reports "dom-ready" back to
+# the backend and reads the configured vMix (a vmix-sim) straight from the page. Leaves a
+# screenshot among the test artefacts.
 set -euo pipefail
 bin=$(realpath "$1")
 artefacts=${2:-/tmp}
+sim=$(realpath "${3:-$(dirname "$bin")/vmix-sim}")
 . "$(dirname "$0")/process_env.sh"
-trap 'rm -rf "$work"' EXIT
+sim_pid=""
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$artefacts"
+
+# The main vMix instance is a vmix-sim on a free port.
+"$sim" --http-port 0 --tcp-port 0 >"$work/sim.log" 2>&1 &
+sim_pid=$!
+wait_for "$work/sim.log" "vmix-sim listening" 15
+sim_port=$(sed -n 's/.*http=127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/sim.log" | head -1)
+mkdir -p "$XDG_DOCUMENTS_DIR/Cuvelo/config"
+cat >"$XDG_DOCUMENTS_DIR/Cuvelo/config/config.yaml" <<YAML
+language: EN
+theme: dark
+vmix_main:
+  ip: 127.0.0.1
+  port: $sim_port
+  enabled: true
+thumbnail_cache_duration: 300000
+YAML
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 1; }
 
 export BIN="$bin" LOG="$work/window.log" SHOT="$artefacts/desktop-window.png"
@@ -32,4 +51,9 @@ xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
   trap - EXIT
 '
 grep -qF "UI ready (dom-ready)" "$work/window.log"
+# The page asks for "/api/" (the backend's own reads use "/api"): first a connection test, and
+# only when it could read that answer, the state. Two such requests mean the page read vMix.
+page_reads=$(curl -sf "http://127.0.0.1:$sim_port/sim/requests" |
+  tee "$artefacts/desktop-vmix-requests.json" | grep -cE '"path": *"/api/"' || true)
+[ "$page_reads" -ge 2 ] || { echo "the page could not read vMix from the window" >&2; exit 1; }
 echo "desktop window: ok"
