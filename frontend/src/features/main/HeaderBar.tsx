@@ -149,7 +149,8 @@ export function HeaderBar(p: HeaderBarProps) {
         title="vMix Main"
       >
         <span className="dot" aria-hidden="true" />
-        vMix {p.mock ? 'MOCK' : p.connected ? t('app.connected') : t('app.disconnected')}
+        vMix{' '}
+        {p.mock ? t('mock.mockBadge') : p.connected ? t('app.connected') : t('app.disconnected')}
       </span>
       {p.webControllerRunning ? (
         <span className="link-badge on" title="Web Controller">

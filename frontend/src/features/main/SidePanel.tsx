@@ -32,7 +32,7 @@ export function SidePanel({
       <h2 className="side-title">
         {t('app.vmixInputs')}
         <span className={`status-pill ${mock ? 'mock' : connected ? 'on' : 'off'}`}>
-          {mock ? 'MOCK' : connected ? t('app.connected') : t('app.disconnected')}
+          {mock ? t('mock.mockBadge') : connected ? t('app.connected') : t('app.disconnected')}
         </span>
       </h2>
       {state && !mock ? (
