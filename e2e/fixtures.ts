@@ -27,6 +27,8 @@ export interface Backend {
   exited: Promise<number | null>;
   /** The documents folder the backend works in (Cuvelo/config, Cuvelo/plans below it). */
   documents: string;
+  /** The backend's home folder (mock files go to Documents/Cuvelo/mock below it). */
+  home: string;
 }
 
 /** A vMix stand-in on loopback; stop and start keep its ports. */
@@ -258,6 +260,7 @@ export const test = base.extend<{
         output: () => log.join(''),
         exited,
         documents: dirs.XDG_DOCUMENTS_DIR,
+        home: dirs.HOME,
       });
     } finally {
       await stop(child);

@@ -1,3 +1,5 @@
+import { readdir } from 'node:fs/promises';
+import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test } from '../fixtures';
 
@@ -64,4 +66,38 @@ test('the language chosen in the settings changes the visible texts', async ({
   await page.getByTestId('settings-save').click();
   await expect(page.getByTestId('welcome-create')).not.toHaveText('📄 Create new plan');
   await expect(page.getByTestId('welcome-create')).not.toHaveText('📄 Neuen Plan erstellen');
+});
+
+test('a mock file saved from vMix stands in for it once it is gone', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  await page.goto(backend.url);
+  const badge = page.getByTestId('vmix-connection');
+  await expect(badge).toHaveAttribute('data-connected', 'true');
+
+  await page.getByTestId('open-settings').click();
+  await page.getByTestId('settings-tab-vmix').click();
+  await expect(page.getByTestId('settings-mock-badge')).toHaveText('🔴 LIVE MODE');
+  await page.getByTestId('settings-mock-save').click();
+  await expect(
+    page.getByTestId('toast').filter({ hasText: 'Mock with preview images saved!' }),
+  ).toBeVisible();
+  const folder = join(backend.home, 'Documents', 'Cuvelo', 'mock');
+  const [file] = await readdir(folder);
+  expect(file).toBeDefined();
+
+  await vmixSim.stop();
+  await page.getByTestId('settings-mock-load').click();
+  const dialog = page.getByTestId('host-dialog');
+  await dialog.getByTestId('host-dialog-path').fill(join(folder, file!));
+  await dialog.getByTestId('host-dialog-ok').click();
+  await expect(page.getByTestId('settings-mock-badge')).toHaveText('📁 MOCK MODE');
+  await page.getByTestId('settings-cancel').click();
+
+  // The inputs now come from the file, and the instance counts as connected.
+  await expect(badge).toContainText('MOCK MODE');
+  await expect(badge).toHaveAttribute('data-connected', 'true');
+  await expect(page.getByTestId('input-list')).toContainText('Camera1');
 });
