@@ -2,15 +2,11 @@ import { useEffect, useState } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import { openExternal } from '../../ui/openExternal';
 import { useServices } from '../../ui/services';
-import { currentPlatform, downloadLink, type UpdateInfo } from '../update/updateInfo';
+import { currentPlatform, type UpdateInfo } from '../update/updateInfo';
+import { useUpdateInstall } from '../update/useUpdateInstall';
 import { isNewerVersion } from '../update/version';
 
 const FEED_SEEN_KEY = 'cuvelo-feed-message-seen';
-
-interface Phase {
-  phase: string;
-  message: string;
-}
 
 /**
  * The bar across the top when a newer version exists, or the feed's one-time
@@ -22,7 +18,7 @@ export function UpdateBanner() {
   const [info, setInfo] = useState<UpdateInfo | null>(null);
   const [feedMessage, setFeedMessage] = useState<{ text: string; url: string } | null>(null);
   const [hidden, setHidden] = useState(false);
-  const [phase, setPhase] = useState<Phase | null>(null);
+  const update = useUpdateInstall();
 
   useEffect(() => {
     let current = true;
@@ -55,15 +51,6 @@ export function UpdateBanner() {
     };
   }, [bridge]);
 
-  useEffect(
-    () =>
-      bridge.on('update:install', (value) => {
-        const v = (value ?? {}) as Partial<Phase>;
-        setPhase({ phase: v.phase ?? '', message: v.message ?? '' });
-      }),
-    [bridge],
-  );
-
   if (hidden) return null;
 
   if (feedMessage) {
@@ -87,30 +74,9 @@ export function UpdateBanner() {
   }
   if (!info?.version) return null;
 
-  const platform = currentPlatform();
-  const failed = phase?.phase === 'error' || phase?.phase === 'fallback';
-  const running = phase !== null && !failed;
-  const downloadOnly = failed || platform === 'linux';
-  const phaseText: Record<string, string> = {
-    download: t('app.updatePhaseDownload'),
-    verify: t('app.updatePhaseVerify'),
-    install: t('app.updatePhaseInstall'),
-    relaunch: t('app.updatePhaseRestart'),
-  };
-
-  const act = () => {
-    if (downloadOnly) {
-      const link = downloadLink(info, platform);
-      if (link) void openExternal(bridge, link);
-      return;
-    }
-    setPhase({ phase: 'download', message: '' });
-    bridge
-      .call('InstallUpdate')
-      .catch((error: unknown) =>
-        setPhase({ phase: 'error', message: error instanceof Error ? error.message : '' }),
-      );
-  };
+  const { progress, failed, running, phaseText } = update;
+  const downloadOnly = failed || currentPlatform() === 'linux';
+  const act = () => (downloadOnly ? update.download(info) : update.install(info));
 
   return (
     <div className="update-banner" role="status" data-testid="update-banner">
@@ -119,11 +85,11 @@ export function UpdateBanner() {
         {info.notes ? ` — ${info.notes}` : ''}
       </span>
       {failed ? (
-        <span className="update-error">{phase.message || t('app.updateFailed')}</span>
+        <span className="update-error">{progress?.message || t('app.updateFailed')}</span>
       ) : null}
       <button type="button" className="btn small primary" disabled={running} onClick={act}>
         {running
-          ? `⏳ ${phaseText[phase.phase] ?? phase.phase}`
+          ? `⏳ ${phaseText}`
           : downloadOnly
             ? t('app.updateDownload')
             : t('app.updateInstall')}

@@ -1,35 +1,11 @@
 import { useEffect, useId, useState } from 'react';
-import { useI18n, type I18n } from '../../../i18n/I18n';
+import { useI18n } from '../../../i18n/I18n';
 import { LANGUAGES } from '../../../i18n/languages';
 import type { Config } from '../../../model/config';
 import { useServices } from '../../../ui/services';
 import { currentPlatform, downloadLink, type UpdateInfo } from '../../update/updateInfo';
 import { isNewerVersion } from '../../update/version';
-import { openExternal } from '../../../ui/openExternal';
-
-interface InstallProgress {
-  phase: string;
-  message: string;
-}
-
-const PHASE_TEXTS: Record<string, (t: I18n['t']) => string> = {
-  download: (t) => t('settings.phases.download'),
-  verify: (t) => t('settings.phases.verify'),
-  install: (t) => t('settings.phases.install'),
-  relaunch: (t) => t('settings.phases.relaunch'),
-};
-
-/** "error" and "fallback" end an installation with the app still running. */
-const isStopped = (phase: string) => phase === 'error' || phase === 'fallback';
-
-const downloadLinkFor = (info: UpdateInfo) => downloadLink(info, currentPlatform());
-
-function toProgress(value: unknown): InstallProgress | null {
-  if (typeof value !== 'object' || value === null) return null;
-  const { phase, message } = value as { phase?: unknown; message?: unknown };
-  if (typeof phase !== 'string') return null;
-  return { phase, message: typeof message === 'string' ? message : '' };
-}
+import { useUpdateInstall } from '../../update/useUpdateInstall';
 
 function UpdateCheck() {
   const { t } = useI18n();
@@ -37,7 +13,8 @@ function UpdateCheck() {
   const [current, setCurrent] = useState<string | null>(null);
   const [checking, setChecking] = useState(false);
   const [update, setUpdate] = useState<UpdateInfo | null>(null);
-  const [progress, setProgress] = useState<InstallProgress | null>(null);
+  const installer = useUpdateInstall();
+  const { progress, failed, running, phaseText } = installer;
 
   useEffect(() => {
     let live = true;
@@ -54,15 +31,6 @@ function UpdateCheck() {
     };
   }, [bridge]);
 
-  useEffect(
-    () =>
-      bridge.on('update:install', (value) => {
-        const next = toProgress(value);
-        if (next) setProgress(next);
-      }),
-    [bridge],
-  );
-
   const check = async () => {
     setChecking(true);
     try {
@@ -73,7 +41,7 @@ function UpdateCheck() {
       setCurrent(version);
       if (info?.version && isNewerVersion(info.version, version)) {
         setUpdate(info);
-        setProgress(null);
+        installer.reset();
         notify(t('settings.updateAvailable', { version: info.version }), 'info', 3000, 'right');
       } else {
         setUpdate(null);
@@ -85,22 +53,6 @@ function UpdateCheck() {
       setChecking(false);
     }
   };
-
-  const install = async (info: UpdateInfo) => {
-    if (currentPlatform() === 'linux') {
-      void openExternal(bridge, downloadLinkFor(info));
-      return;
-    }
-    setProgress({ phase: 'download', message: '' });
-    try {
-      await bridge.call('InstallUpdate');
-    } catch (e) {
-      setProgress({ phase: 'error', message: e instanceof Error ? e.message : String(e) });
-    }
-  };
-
-  const running = progress !== null && !isStopped(progress.phase);
-  const phaseText = progress ? (PHASE_TEXTS[progress.phase]?.(t) ?? progress.phase) : '';
 
   return (
     <section className="settings-section">
@@ -123,16 +75,14 @@ function UpdateCheck() {
         <div className="settings-update-box" data-testid="settings-update-box">
           <strong>v{update.version}</strong>
           {update.notes ? <p className="hint">{update.notes}</p> : null}
-          {progress && isStopped(progress.phase) ? (
+          {failed ? (
             <>
-              <p className="settings-update-failed">
-                {progress.message || t('settings.updateFailed')}
-              </p>
+              <p className="settings-update-failed">{progress?.message || t('app.updateFailed')}</p>
               <a
-                href={downloadLinkFor(update)}
+                href={downloadLink(update, currentPlatform())}
                 onClick={(e) => {
                   e.preventDefault();
-                  void openExternal(bridge, downloadLinkFor(update));
+                  installer.download(update);
                 }}
               >
                 {t('settings.updateDownload')}
@@ -143,9 +93,9 @@ function UpdateCheck() {
               type="button"
               className="btn primary small"
               disabled={running}
-              onClick={() => void install(update)}
+              onClick={() => installer.install(update)}
             >
-              {running ? `⏳ ${phaseText}` : t('settings.updateInstall')}
+              {running ? `⏳ ${phaseText}` : t('app.updateInstall')}
             </button>
           )}
         </div>
