@@ -2,6 +2,7 @@
 // vMix writes flags as "True"/"False"; numbers may carry a decimal fraction
 // (volume="37.5"), of which only the integer part is kept.
 
+import { fileName } from '../ui/paths';
 import type {
   VmixInput,
   VmixListItem,
@@ -39,10 +40,6 @@ function intAttr(el: Element, name: string, fallback: number): number {
 
 function flagAttr(el: Element, name: string): boolean {
   return el.getAttribute(name) === 'True';
-}
-
-function fileName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 function readItems(inputEl: Element): VmixListItem[] {

@@ -1,16 +1,11 @@
 import { useState } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
 import { Dialog } from '../../ui/Dialog';
+import { yamlBaseName } from '../main/fileNames';
 import '../planData/planData.css';
 
 /** The show name a new plan carries until someone sets one; not worth offering as a name. */
 const DEFAULT_SHOW_NAME = 'NEUE SENDUNG';
-
-/** A file name (or path) without its folders and its ".yaml"/".yml" extension. */
-export function planNameFromFile(fileName: string): string {
-  const base = fileName.split(/[\\/]/).pop() ?? '';
-  return base.replace(/\.ya?ml$/i, '');
-}
 
 /**
  * Asks for a plan name. `onSave` gets the trimmed name and is only called with a non-empty
@@ -38,7 +33,7 @@ export function PlanNameDialog({
   };
 
   const offerShow = showName && showName.trim() !== '' && showName !== DEFAULT_SHOW_NAME;
-  const fromFile = fileName ? planNameFromFile(fileName) : '';
+  const fromFile = fileName ? yamlBaseName(fileName) : '';
 
   return (
     <Dialog

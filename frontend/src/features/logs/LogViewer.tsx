@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { useI18n, type I18n } from '../../i18n/I18n';
 import { Dialog } from '../../ui/Dialog';
 import { openExternal } from '../../ui/openExternal';
+import { fileName as fileNameOf, folderUrl } from '../../ui/paths';
 import { useServices } from '../../ui/services';
 import './logs.css';
 
@@ -17,11 +18,6 @@ const LINE_CHOICES: { lines: number; label: (t: I18n['t']) => string }[] = [
   { lines: 9999, label: (t) => t('logViewer.all') },
 ];
 
-/** The file name of a path written with "/" or "\". */
-export function fileNameOf(path: string): string {
-  return path.split(/[\\/]/).pop() ?? '';
-}
-
 /**
  * The session id in a log file name: "session_<id>.log" gives <id>. The day files
  * "vmix_commands_<date>.log" give their date, any other name itself without ".log".
@@ -29,11 +25,6 @@ export function fileNameOf(path: string): string {
 export function sessionIdOf(fileName: string): string {
   const match = /^(?:session_|vmix_commands_)?(.*?)(?:\.log)?$/.exec(fileName);
   return match?.[1] ?? fileName;
-}
-
-/** The folder as a file URL the system browser opens; Windows paths get "file:///" and "/". */
-export function folderUrl(path: string): string {
-  return path.startsWith('/') ? `file://${path}` : `file:///${path.replace(/\\/g, '/')}`;
 }
 
 interface LogPaths {

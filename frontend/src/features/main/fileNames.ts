@@ -1,8 +1,6 @@
-/** The last part of a path, for "/" and "\\" separators. */
-export function fileName(path: string): string {
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  return cut >= 0 ? path.slice(cut + 1) : path;
-}
+import { fileName } from '../../ui/paths';
+
+export { fileName, folderUrl } from '../../ui/paths';
 
 /** The file name without a ".cuvelo" or ".yaml" ending (any case). */
 export function planNameFromPath(path: string): string {
@@ -18,9 +16,4 @@ export function yamlBaseName(path: string): string {
 export function documentTitle(path: string, modified: boolean): string {
   if (!path) return 'Cuvelo - Stagora';
   return `Cuvelo - ${fileName(path)}${modified ? ' •' : ''}`;
-}
-
-/** A folder path as a file URL for the system browser. */
-export function folderUrl(path: string): string {
-  return path.startsWith('/') ? `file://${path}` : `file:///${path.replace(/\\/g, '/')}`;
 }

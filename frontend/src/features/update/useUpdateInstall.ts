@@ -58,14 +58,12 @@ export function useUpdateInstall() {
       return;
     }
     setProgress({ phase: 'download', message: '' });
-    bridge
-      .call('InstallUpdate')
-      .catch((error: unknown) =>
-        setProgress({
-          phase: 'error',
-          message: error instanceof Error ? error.message : String(error),
-        }),
-      );
+    bridge.call('InstallUpdate').catch((error: unknown) =>
+      setProgress({
+        phase: 'error',
+        message: error instanceof Error ? error.message : String(error),
+      }),
+    );
   };
 
   return {

@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../../i18n/I18n';
 import { ServicesProvider, type Services } from '../../../ui/services';
-import { folderUrl, LogViewer, sessionIdOf } from '../LogViewer';
+import { folderUrl } from '../../../ui/paths';
+import { LogViewer, sessionIdOf } from '../LogViewer';
 
 function renderViewer(recent: (count: unknown) => unknown) {
   // Answers on a later tick, as the real bridge does.
