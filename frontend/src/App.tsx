@@ -10,7 +10,7 @@ import type { Services } from './ui/services';
 // effects twice in development; the backend must hear it only once.
 const announced = new WeakSet<Bridge>();
 
-function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: () => void }) {
+function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: (text: string) => void }) {
   const toast = useToast();
   const services = useMemo<Services>(() => ({ bridge, notify: toast.show }), [bridge, toast]);
 
@@ -39,7 +39,7 @@ function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: () => void }) {
 }
 
 export function App({ bridge = pageBridge }: { bridge?: Bridge }) {
-  const [closed, setClosed] = useState(false);
+  const [closedText, setClosedText] = useState<string | null>(null);
 
   useEffect(() => {
     if (announced.has(bridge)) return;
@@ -47,10 +47,13 @@ export function App({ bridge = pageBridge }: { bridge?: Bridge }) {
     bridge.emit('dom-ready');
   }, [bridge]);
 
-  const onClosed = useCallback(() => {
-    bridge.close();
-    setClosed(true);
-  }, [bridge]);
+  const onClosed = useCallback(
+    (text: string) => {
+      bridge.close();
+      setClosedText(text);
+    },
+    [bridge],
+  );
 
   const log = useCallback(
     (line: string) => {
@@ -59,10 +62,10 @@ export function App({ bridge = pageBridge }: { bridge?: Bridge }) {
     [bridge],
   );
 
-  if (closed) {
+  if (closedText !== null) {
     return (
       <div className="closed" data-testid="closed-screen">
-        Stagora has been closed.
+        {closedText}
       </div>
     );
   }

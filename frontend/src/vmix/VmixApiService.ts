@@ -3,6 +3,7 @@
 // SendVmixCommand it leaves no trace in the backend's logs.
 
 import type { VmixInput, VmixOverlay, VmixState } from '../model/vmix';
+import { errorText } from '../ui/services';
 import { parseVmixState } from './parseVmixState';
 
 /**
@@ -59,10 +60,6 @@ export interface DurationReport {
 }
 
 const kAcceptXml = 'application/xml, text/xml, */*';
-
-function errorMessage(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 function delay(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
@@ -139,7 +136,7 @@ export class VmixApiService {
     } catch (e) {
       const error = controller.signal.aborted
         ? `vMix nicht erreichbar (Timeout ${timeoutMs}ms)`
-        : errorMessage(e);
+        : errorText(e);
       return { success: false, error, command: fn, params };
     } finally {
       clearTimeout(timer);
@@ -246,7 +243,7 @@ export class VmixApiService {
         if (Number.isInteger(index) && ms > 0) known.set(index, ms);
       }
     } catch (e) {
-      console.warn('Thumbnail server has no list durations:', errorMessage(e));
+      console.warn('Thumbnail server has no list durations:', errorText(e));
       known.clear();
     }
     return known;
@@ -278,7 +275,7 @@ export class VmixApiService {
     } catch (e) {
       return {
         success: false,
-        error: errorMessage(e),
+        error: errorText(e),
         durations: {},
         totalMs: 0,
         cancelled: false,
@@ -310,14 +307,14 @@ export class VmixApiService {
         onProgress?.(done, total, index, ms);
       }
     } catch (e) {
-      error = errorMessage(e);
+      error = errorText(e);
     }
 
     if (restoreIndex > 0) {
       try {
         await selectIndex(restoreIndex);
       } catch (e) {
-        console.warn(`Restoring item ${restoreIndex} of ${inputKey} failed:`, errorMessage(e));
+        console.warn(`Restoring item ${restoreIndex} of ${inputKey} failed:`, errorText(e));
       }
     }
 

@@ -58,13 +58,11 @@ export function MainView({
 }) {
   const { bridge, notify } = services;
   const [config, setConfig] = useState<Config | null>(null);
-  const [loading, setLoading] = useState(true);
   const [plan, setPlan] = useState<Plan | null>(null);
   const [selectedCueId, setSelectedCueId] = useState<string | null>(null);
   const [appended, setAppended] = useState<Set<string>>(new Set());
   const [filePath, setFilePath] = useState('');
   const [modified, setModified] = useState(false);
-  const [plans, setPlans] = useState<string[]>([]);
   const [recent, setRecent] = useState<string[]>([]);
   const [layout, setLayoutState] = useState<LayoutMode>(storedLayout);
   const [dialog, setDialog] = useState<OpenDialog>(null);
@@ -86,40 +84,21 @@ export function MainView({
     notify(t('messages.inputsReloaded'), 'success', 2000),
   );
 
-  const refreshPlans = useCallback(() => {
-    bridge.call('ListPlans').then(
-      (list) => setPlans(Array.isArray(list) ? (list as string[]) : []),
-      () => setPlans([]),
-    );
-  }, [bridge]);
-
-  // Start: settings, plans list; the vMix refresh starts once the settings are in.
+  // Start: the settings; the vMix refresh starts once they are in.
   useEffect(() => {
     let current = true;
-    (async () => {
+    void (async () => {
       let loaded: Config;
       try {
         const answer = (await bridge.call('LoadConfig')) as Config | null;
         loaded = answer ? withForcedValues(answer) : fallbackConfig();
       } catch (error) {
         console.warn('LoadConfig failed, using the built-in settings', error);
+        notify('Fehler beim Laden der Anwendungsdaten', 'error');
         loaded = fallbackConfig();
       }
-      if (!current) return;
-      setConfig(loaded);
-      try {
-        const list = await bridge.call('ListPlans');
-        if (current) setPlans(Array.isArray(list) ? (list as string[]) : []);
-      } catch {
-        if (current) setPlans([]);
-      }
-    })()
-      .catch((error: unknown) => {
-        console.error(error);
-        notify('Fehler beim Laden der Anwendungsdaten', 'error');
-        setPlans([]);
-      })
-      .finally(() => current && setLoading(false));
+      if (current) setConfig(loaded);
+    })();
     return () => {
       current = false;
     };
@@ -169,7 +148,6 @@ export function MainView({
     },
     setModified,
     addAppended: (ids) => setAppended((prev) => new Set([...prev, ...ids])),
-    refreshPlans,
   };
   const files = usePlanFiles(services, i18n, doc);
 
@@ -180,7 +158,7 @@ export function MainView({
         const next = value as Plan | undefined;
         if (!next) return;
         opened(next);
-        notify(makeI18n(language).t('messages.planLoadedSuccess', { name: next.name }), 'success');
+        notify(t('messages.planLoadedSuccess', { name: next.name }), 'success');
       }),
       bridge.on('current-file-changed', (value) =>
         setFilePath(typeof value === 'string' ? value : ''),
@@ -190,14 +168,14 @@ export function MainView({
       bridge.on('file-saved', (value) => {
         if (typeof value === 'string' && value) setFilePath(value);
         setModified(false);
-        notify(makeI18n(language).t('messages.saved'), 'success');
+        notify(t('messages.saved'), 'success');
       }),
       bridge.on('webctrl-status', (value) =>
         setWebControllerRunning((value as { running?: boolean } | null)?.running === true),
       ),
     ];
     return () => offs.forEach((off) => off());
-  }, [bridge, notify, opened, language]);
+  }, [bridge, notify, opened, t]);
 
   // Edits made in the UI: the backend keeps the same plan so its close and quit questions see them.
   const changePlan = useCallback(
@@ -290,7 +268,7 @@ export function MainView({
   );
 
   const servicesValue = services;
-  if (loading || !config || !effective) {
+  if (!config || !effective) {
     return (
       <I18nProvider language={language}>
         <LoadingScreen
@@ -361,7 +339,6 @@ export function MainView({
             ) : (
               <WelcomeScreen
                 recent={recent}
-                plans={plans}
                 connected={vmix.link.main.connected}
                 state={vmix.raw.main}
                 inputCount={vmix.inputs.main.length}

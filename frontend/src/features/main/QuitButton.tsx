@@ -9,7 +9,8 @@ export function QuitButton({
   onClosed,
 }: {
   bridge: Pick<Bridge, 'quit'>;
-  onClosed: () => void;
+  /** Gets the text of the closed screen, in the language of the page. */
+  onClosed: (closedText: string) => void;
 }) {
   const toast = useToast();
   const { t } = useI18n();
@@ -20,7 +21,7 @@ export function QuitButton({
     setBusy(true);
     setRefused(false);
     try {
-      if (await bridge.quit()) onClosed();
+      if (await bridge.quit()) onClosed(t('app.closedScreen'));
       else setRefused(true);
     } catch (error) {
       toast.show(`Quit: ${error instanceof Error ? error.message : String(error)}`, 'error');

@@ -13,7 +13,6 @@ export function WelcomeScreen({
   onOpenRecent,
 }: {
   recent: string[];
-  plans: string[];
   connected: boolean;
   state: VmixState | null;
   inputCount: number;

@@ -1,4 +1,4 @@
-import type { CueItem, Plan, PlanHeader } from '../../model/plan';
+import type { CueItem, Plan } from '../../model/plan';
 import { planNameFromPath } from './fileNames';
 
 export interface AppendResult {
@@ -43,20 +43,4 @@ export function appendModule(
   });
   const cues = [...base.cues, ...appended].map((cue, i) => ({ ...cue, pos: i + 1 }));
   return { plan: { ...base, cues }, ids, moduleName };
-}
-
-/** An empty header, for plans that arrive without one. */
-export function emptyHeader(): PlanHeader {
-  return {
-    sendung: '',
-    live_grafik_column_name: '',
-    prod_nr: '',
-    version: '',
-    datum: '',
-    von: '',
-    bis: '',
-    laenge: '',
-    termine: [],
-    custom_logo: '',
-  };
 }

@@ -14,7 +14,6 @@ export interface PlanDoc {
   clear(): void;
   setModified(modified: boolean): void;
   addAppended(ids: string[]): void;
-  refreshPlans(): void;
 }
 
 /** Open, recent, save, save as, close, create and append, with their toasts. */
@@ -68,7 +67,6 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
       const name = planNameFromPath(path);
       const saved = (await bridge.call('SavePlanToPath', { ...plan, name }, path)) as Plan | null;
       doc.adopt(saved ?? { ...plan, name }, 'saved');
-      doc.refreshPlans();
       notify(t('messages.planSavedSuccess', { name }), 'success');
     } catch (error) {
       const message = errorText(error);
@@ -103,7 +101,6 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
       if ((await bridge.call('ClosePlan', plan)) !== true) return;
       doc.clear();
       notify(t('app.planClosed'), 'info');
-      doc.refreshPlans();
     } catch (error) {
       notify(`${t('app.closeError')}: ${errorText(error)}`, 'error');
     }
@@ -114,7 +111,6 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
       try {
         const plan = (await bridge.call('CreateNewPlan', name)) as Plan;
         doc.adopt(plan, 'created');
-        doc.refreshPlans();
         notify(t('messages.planCreatedSuccess', { name: plan.name || name }), 'success');
       } catch (error) {
         notify(`${t('messages.createError')}: ${errorText(error)}`, 'error');

@@ -1,10 +1,25 @@
 import { describe, expect, it } from 'vitest';
-import type { CueItem, Plan } from '../../../model/plan';
-import { appendModule, emptyHeader, moduleNameOf } from '../appendModule';
+import type { CueItem, Plan, PlanHeader } from '../../../model/plan';
+import { appendModule, moduleNameOf } from '../appendModule';
 import { afterProbe, INITIAL_LINK, type LinkState } from '../connection';
 import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../effectiveConfig';
 import { documentTitle, folderUrl, planNameFromPath } from '../fileNames';
 import { shortcutFor, type KeyInfo } from '../shortcuts';
+
+function emptyHeader(): PlanHeader {
+  return {
+    sendung: '',
+    live_grafik_column_name: '',
+    prod_nr: '',
+    version: '',
+    datum: '',
+    von: '',
+    bis: '',
+    laenge: '',
+    termine: [],
+    custom_logo: '',
+  };
+}
 
 describe('connection bookkeeping', () => {
   const run = (start: LinkState, outcomes: boolean[]) =>
