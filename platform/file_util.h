@@ -24,10 +24,28 @@ Result<> writeWholeFile(const std::filesystem::path& path, std::string_view data
 Result<> writeAll(int fd, std::string_view data, const std::filesystem::path& path,
                   size_t& written);
 
+// How a whole-file write treats the permission bits of the file it replaces.
+enum class ModeRule {
+  // An existing file keeps its mode (and group where we may set it); a new file gets `mode`
+  // minus the umask. Plans and lists shared through a group folder stay shared.
+  KeepExisting,
+  // The file gets exactly `mode`, whatever it had: for files holding secrets.
+  Exactly,
+};
+
 // Writes `content` to `path` so that the file is either the old one or the whole new one, never a
-// truncated mix: a temporary file in the same folder, synced to disk, then renamed over the
-// target. The file gets `mode` (subject to the umask, as a fresh file would).
+// truncated mix: a temporary file ".<name>.XXXXXX" beside the target, synced to disk, then renamed
+// over it. A symbolic link is written through: the file it points to (at the end of the chain,
+// also when that does not exist yet) is replaced and the link stays. Temporary files of that
+// pattern left by a killed writer of the same target are removed after a successful write.
+// Errors name `path` as asked, never the temporary file: "create /x/show.cuvelo: Permission
+// denied".
 Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
-                             unsigned mode = 0644);
+                             unsigned mode = 0644, ModeRule rule = ModeRule::KeepExisting);
+
+// The file a write to `path` ends up in: symbolic links followed to the end of the chain, also
+// when the last link dangles (the file it names is the one to create). Relative link texts count
+// from the link's folder. Fails on a loop ("Too many levels of symbolic links").
+Result<std::filesystem::path> resolveWriteTarget(const std::filesystem::path& path);
 
 }  // namespace cuvelo::platform
