@@ -17,7 +17,7 @@ namespace cuvelo::app {
 using platform::osError;
 using platform::readWholeFile;
 using platform::writeAll;
-using platform::writeWholeFile;
+using platform::writeFileAtomically;
 
 namespace {
 
@@ -246,26 +246,15 @@ Result<> ConfigStore::save(const Config& config) {
   if (!text) return std::unexpected(Error::wrap("failed to marshal config", text.error()));
 
   // The previous version survives as config.yaml.bak; a failed backup does not stop the save.
+  // Both get exactly 0600, also over a laxer old file: they hold the PIN and the edit password.
   if (auto previous = readWholeFile(file); previous && !previous->empty()) {
-    (void)writeWholeFile(file.string() + ".bak", *previous, kConfigFileMode);
+    (void)writeFileAtomically(file.string() + ".bak", *previous, kConfigFileMode,
+                              platform::ModeRule::Exactly);
   }
 
-  const std::filesystem::path tmp = file.string() + ".tmp";
-  if (auto written = writeWholeFile(tmp, *text, kConfigFileMode); !written) {
+  if (auto written = writeFileAtomically(file, *text, kConfigFileMode, platform::ModeRule::Exactly);
+      !written) {
     return std::unexpected(Error::wrap("failed to write config file", written.error()));
-  }
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return std::unexpected(Error::wrap("failed to write config file",
-                                       Error("rename " + tmp.string() + " " + file.string() + ": " +
-                                             std::generic_category().message(err))));
-  }
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-      dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
 
   std::function<void(const Config&)> hook;

@@ -164,9 +164,9 @@ class ConfigStore {
 
   // LoadConfig: the operating system's read error or the YAML reader's message, unchanged.
   Result<Config> load() const;
-  // SaveConfig: folder, backup of a non-empty current file to config.yaml.bak, then
-  // config.yaml.tmp renamed over config.yaml. Both files are written with permission 0600:
-  // they hold the web controller's PIN and the edit password.
+  // SaveConfig: folder, backup of a non-empty current file to config.yaml.bak, then a
+  // temporary file renamed over config.yaml (platform::writeFileAtomically). Both files are
+  // written with permission 0600: they hold the web controller's PIN and the edit password.
   Result<> save(const Config& config);
   // loadConfigSafe: never fails. A broken file stays as it is; its readers get the fallback.
   Config loadSafe();

@@ -281,7 +281,6 @@ TEST(ConfigSave, SecondSaveKeepsTheFirstAsBackup) {
   EXPECT_EQ(readText(s.file().string() + ".bak"), first_text);
   EXPECT_EQ(s.store.load(), second);
   EXPECT_EQ(modeOf(s.file().string() + ".bak"), 0600u);
-  EXPECT_FALSE(fs::exists(s.file().string() + ".tmp"));
 }
 
 TEST(ConfigSave, EmptyCurrentFileIsNotBackedUp) {
@@ -293,34 +292,34 @@ TEST(ConfigSave, EmptyCurrentFileIsNotBackedUp) {
   EXPECT_EQ(readText(s.file().string() + ".bak"), "language: EN\n");
 }
 
-TEST(ConfigSave, FailedWriteLeavesThePreviousFile) {
-  Store s;
-  ASSERT_TRUE(s.store.save(defaultConfig()));
-  const std::string before = readText(s.file());
-  const fs::path tmp = s.file().string() + ".tmp";
-  fs::create_directories(tmp);  // in the way of the temporary file
-
-  Config changed = defaultConfig();
-  changed.language = "FR";
-  auto saved = s.store.save(changed);
-  ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().message(),
-            "failed to write config file: open " + tmp.string() + ": Is a directory");
-  ASSERT_NE(saved.error().cause(), nullptr);
-  EXPECT_EQ(saved.error().cause()->message(), "open " + tmp.string() + ": Is a directory");
-  EXPECT_EQ(readText(s.file()), before);
-}
-
-TEST(ConfigSave, FailedRenameRemovesTheTemporaryFileAndKeepsTheTarget) {
+TEST(ConfigSave, FailedRenameKeepsTheTargetAndLeavesNoTemporaryFile) {
   Store s;
   // A folder with content where config.yaml belongs: the rename cannot replace it.
   writeText(s.file() / "keep.txt", "x");
   auto saved = s.store.save(defaultConfig());
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().message(), "failed to write config file: rename " + s.file().string() +
-                                         ".tmp " + s.file().string() + ": Is a directory");
-  EXPECT_FALSE(fs::exists(s.file().string() + ".tmp"));
+  EXPECT_EQ(saved.error().message(),
+            "failed to write config file: rename " + s.file().string() + ": Is a directory");
+  ASSERT_NE(saved.error().cause(), nullptr);
+  EXPECT_EQ(saved.error().cause()->message(), "rename " + s.file().string() + ": Is a directory");
   EXPECT_EQ(readText(s.file() / "keep.txt"), "x");
+  for (const auto& e : fs::directory_iterator(s.file().parent_path())) {
+    EXPECT_EQ(e.path().filename(), "config.yaml") << "temporary left";
+  }
+}
+
+TEST(ConfigSave, WritesThroughALinkedSettingsFileWithMode0600) {
+  Store s;
+  const fs::path real = s.folders.documents() / "elsewhere" / "config.yaml";
+  writeText(real, "language: EN\n");
+  fs::permissions(real, fs::perms(0644));
+  fs::create_directories(s.file().parent_path());
+  fs::create_symlink(real, s.file());
+  ASSERT_TRUE(s.store.save(defaultConfig()));
+  EXPECT_TRUE(fs::is_symlink(s.file()));
+  EXPECT_EQ(s.store.load(), defaultConfig());
+  EXPECT_EQ(modeOf(real), 0600u) << "the PIN must not stay readable by others";
+  EXPECT_EQ(readText(s.file().string() + ".bak"), "language: EN\n");
 }
 
 TEST(ConfigSave, FolderThatCannotBeCreated) {
