@@ -59,6 +59,13 @@ bool isNoFilePath(const std::string& path) {
   return path.empty() || path == "untitled" || path == "new" || path.starts_with("Neue_Sendung");
 }
 
+std::string absoluteFilePath(const std::string& path) {
+  if (isNoFilePath(path)) return path;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
 Documents::Documents(DocumentDeps deps) : deps_(std::move(deps)) {}
 
 Documents::~Documents() {
@@ -92,6 +99,11 @@ bool Documents::hasUnsavedChanges() {
   return state_.plan.has_value() && state_.unsaved;
 }
 
+bool Documents::unsavedMark() {
+  std::lock_guard lock(state_mutex_);
+  return state_.unsaved;
+}
+
 std::string Documents::currentFilePath() {
   std::lock_guard lock(state_mutex_);
   return state_.file_path;
@@ -102,7 +114,8 @@ std::optional<plan::Plan> Documents::currentPlan() {
   return state_.plan;
 }
 
-void Documents::setCurrentFilePath(const std::string& path) {
+void Documents::setCurrentFilePath(const std::string& given) {
+  const std::string path = absoluteFilePath(given);
   {
     std::lock_guard lock(state_mutex_);
     state_.file_path = path;
@@ -304,12 +317,14 @@ Result<plan::Plan> Documents::loadPlanFromPath(const std::string& path) {
   return loaded;
 }
 
-Result<> Documents::openFileFromOS(const std::string& path) {
-  say("Opening file from OS: " + path);
+Result<> Documents::openFileFromOS(const std::string& given) {
+  say("Opening file from OS: " + given);
   if (deps_.blocked_by_stay_awake(StayAwakeGuard::OpenFile)) {
     return fail(stayAwakeRefusal(StayAwakeGuard::OpenFile).error);
   }
-  if (!path.ends_with(".cuvelo") && !path.ends_with(".yaml")) return fail("unsupported file type");
+  if (!given.ends_with(".cuvelo") && !given.ends_with(".yaml"))
+    return fail("unsupported file type");
+  const std::string path = absoluteFilePath(given);
   auto loaded = loadPlanFromPath(path);
   if (!loaded) {
     say("Error loading plan: " + loaded.error().message());
@@ -342,20 +357,21 @@ Result<> Documents::savePlanToPath(const plan::Plan& plan, const std::string& pa
   plan::Plan stored = plan;
   stored.header.modified = plan::Timestamp::now();
   stored.header.web_controller_enabled = web_controller_running_ && web_controller_running_();
-  auto final_path = plan::planPathForWriting(path);
-  if (!final_path) return std::unexpected(final_path.error());
-  if (auto written = platform::writeFileAtomically(*final_path, plan::writePlanYaml(stored), 0644);
+  auto repaired = plan::planPathForWriting(path);
+  if (!repaired) return std::unexpected(repaired.error());
+  const std::string final_path = absoluteFilePath(*repaired);
+  if (auto written = platform::writeFileAtomically(final_path, plan::writePlanYaml(stored), 0644);
       !written) {
     return written;
   }
   {
     std::lock_guard lock(state_mutex_);
-    state_.file_path = *final_path;
+    state_.file_path = final_path;
     state_.unsaved = false;
   }
-  addRecent(*final_path);
-  emit("file-saved", *final_path);
-  deps_.logging.log("PLAN_SAVE", "Plan saved: " + fileName(*final_path));
+  addRecent(final_path);
+  emit("file-saved", final_path);
+  deps_.logging.log("PLAN_SAVE", "Plan saved: " + fileName(final_path));
   return {};
 }
 
@@ -379,23 +395,24 @@ Result<> Documents::quickSave(const plan::Plan& plan) {
   }
 
   say("No current path, showing Save As dialog");
-  auto chosen = showSaveDialog(plan.name);
-  if (!chosen) return std::unexpected(chosen.error());
-  if (chosen->empty()) return {};
+  auto dialog_answer = showSaveDialog(plan.name);
+  if (!dialog_answer) return std::unexpected(dialog_answer.error());
+  if (dialog_answer->empty()) return {};
+  const std::string chosen = absoluteFilePath(*dialog_answer);
   {
     // Recorded before writing: a failed write after a Save As choice keeps the chosen path.
     std::lock_guard lock(state_mutex_);
-    state_.file_path = *chosen;
+    state_.file_path = chosen;
     state_.unsaved = false;
   }
-  addRecent(*chosen);
-  auto written = savePlanToPath(plan, *chosen);
+  addRecent(chosen);
+  auto written = savePlanToPath(plan, chosen);
   if (written) {
     {
       std::lock_guard lock(state_mutex_);
       state_.plan = plan;
     }
-    emit("file-saved", *chosen);
+    emit("file-saved", chosen);
   }
   return written;
 }
@@ -410,7 +427,9 @@ Result<> Documents::quickSave() {
 
 Result<bool> Documents::closePlan(const plan::Plan& plan) {
   if (deps_.blocked_by_stay_awake(StayAwakeGuard::ClosePlan)) return false;
-  if (hasUnsavedChanges()) return askBeforeClose(plan);
+  // The plan to save comes with the call, so the mark alone decides: whatever the UI marked
+  // modified is asked about, as its ● promises.
+  if (unsavedMark()) return askBeforeClose(plan);
   say("✅ ClosePlan: No unsaved changes, closing directly");
   clearState();
   return true;

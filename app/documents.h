@@ -50,7 +50,11 @@ class Documents final : public DocumentSession {
   void stop();
 
   // What the lifecycle needs.
+  // Whether the quit question is due: a plan is held and marked modified.
   bool hasUnsavedChanges() override;
+  // The unsaved mark itself, as MarkPlanAsModified, the cue operations, load, save and close
+  // leave it (HasUnsavedChanges).
+  bool unsavedMark();
   Result<> quickSave() override;
   Result<> openFileFromOS(const std::string& path) override;
 
@@ -111,5 +115,11 @@ class Documents final : public DocumentSession {
 
 // True for the current-path values that mean "this plan has no file yet".
 bool isNoFilePath(const std::string& path);
+
+// The current file path is kept absolute (against the working directory the program was started
+// in; a second start's relative names are resolved against its own folder before they get here):
+// Save As then starts in the plan's folder, and the recent list names the file once. The no-file
+// values stay as they are; a path that cannot be made absolute is kept as given.
+std::string absoluteFilePath(const std::string& path);
 
 }  // namespace cuvelo::app

@@ -25,7 +25,8 @@ void Documents::registerOperations() {
   // LoadPlanFromPath(path) -> Plan; becomes the open plan with that file. Emits "file-loaded"
   // and "current-file-changed". Errors: the read error, the YAML reader's message,
   // "cannot load plan while stay awake is active". A failure changes nothing.
-  b.add("LoadPlanFromPath", [this](const std::string& path) { return loadPlanFromPath(path); });
+  b.add("LoadPlanFromPath",
+        [this](const std::string& path) { return loadPlanFromPath(absoluteFilePath(path)); });
 
   // LoadPlanForAppend(path) -> Plan, leaving the open plan alone.
   b.add("LoadPlanForAppend", [this](const std::string& path) { return loadPlanForAppend(path); });
@@ -73,7 +74,7 @@ void Documents::registerOperations() {
   b.add("GetCurrentFilePath", [this]() { return currentFilePath(); });
   // SetCurrentFilePath(path): emits "current-file-changed".
   b.add("SetCurrentFilePath", [this](const std::string& path) { setCurrentFilePath(path); });
-  b.add("HasUnsavedChanges", [this]() { return hasUnsavedChanges(); });
+  b.add("HasUnsavedChanges", [this]() { return unsavedMark(); });
   // MarkPlanAsModified([plan]): sets the unsaved mark and emits "plan-modified". The UI hands
   // over its current plan with it, so that closing and quitting save what the user sees.
   b.add("MarkPlanAsModified", [this](std::optional<Plan> plan) { markModified(std::move(plan)); });

@@ -214,6 +214,62 @@ TEST(SavePlanToPath, CompletesChecksAndWritesWholeFiles) {
   EXPECT_EQ(h.ok("GetCurrentFilePath"), (base / "abend.cuvelo").string());
 }
 
+// Plans named relative to the working directory, as on a command line: the current file path is
+// absolute from then on, so Save As starts in the plan's folder.
+TEST(CurrentFilePath, IsMadeAbsoluteWhereverItIsSet) {
+  Harness h;
+  const fs::path shows = h.dir.path() / "shows";
+  h.file("shows/a.cuvelo", planText("A"));
+  h.file("shows/b.cuvelo", planText("B"));
+  fs::create_directories(h.dir.path() / "out");
+  const fs::path before = fs::current_path();
+  fs::current_path(h.dir.path());
+  const json plan = h.newPlan();
+  h.ok("LoadPlanFromPath", {"shows/a.cuvelo"});
+  h.dialogs.script({{""}});
+  h.ok("ShowSaveDialog", {"A"});
+  EXPECT_EQ(h.dialogs.fileDialogs().back().default_directory, shows.string());
+
+  struct Case {
+    const char* op;
+    json args;
+    std::vector<ScriptedDialogs::Answer> answers;
+    fs::path expected;
+  };
+  const std::vector<Case> cases = {
+      {"LoadPlanFromPath", {"shows/a.cuvelo"}, {}, shows / "a.cuvelo"},
+      {"OpenFileFromOS", {"./shows/../shows/b.cuvelo"}, {}, shows / "b.cuvelo"},
+      {"SavePlanToPath", {plan, "out/c"}, {}, h.dir.path() / "out" / "c.cuvelo"},
+      {"SetCurrentFilePath", {"out/d.cuvelo"}, {}, h.dir.path() / "out" / "d.cuvelo"},
+      {"SetCurrentFilePath", {"new"}, {}, "new"},  // a no-file value stays one
+      {"QuickSave", {plan}, {{"out/e.cuvelo"}}, h.dir.path() / "out" / "e.cuvelo"},
+  };
+  for (const auto& c : cases) {
+    h.dialogs.script(c.answers);
+    const auto r = h.call(c.op, c.args);
+    EXPECT_TRUE(r.ok) << c.op << ": " << r.error;
+    EXPECT_EQ(h.ok("GetCurrentFilePath"), c.expected.string()) << c.op;
+  }
+  fs::current_path(before);
+}
+
+// The mark the UI shows (set by "plan-modified"), HasUnsavedChanges and the close question agree.
+TEST(UnsavedMark, HasUnsavedChangesAndTheCloseQuestionFollowIt) {
+  Harness h;
+  h.ok("MarkPlanAsModified");  // no plan handed over, none held
+  EXPECT_EQ(h.takeEvents(), std::vector<std::string>{"plan-modified"});
+  EXPECT_EQ(h.ok("HasUnsavedChanges"), true);
+  const json plan = {{"name", "Nur in der Oberfläche"}};
+  h.dialogs.script({{"Nein"}, {"Nein"}});
+  EXPECT_EQ(h.ok("ClosePlan", {plan}), false) << "asked, and kept";
+  EXPECT_EQ(h.dialogs.shown().size(), 2u);
+  EXPECT_FALSE(h.app.onBeforeClose()) << "no plan held: nothing the quit question could save";
+
+  h.dialogs.script({{"Nein"}, {"Ja"}});
+  EXPECT_EQ(h.ok("ClosePlan", {plan}), true);
+  EXPECT_EQ(h.ok("HasUnsavedChanges"), false);
+}
+
 struct CloseCase {
   const char* name;
   bool unsaved;
