@@ -83,3 +83,35 @@ test('a plan is created, edited, saved as, closed and reopened from the recent l
   await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 10_000 });
   await page.screenshot({ path: testInfo.outputPath('main-view-light.png') });
 });
+
+test('a brand-new plan shows the unsaved mark and closing it asks first', async ({
+  page,
+  backend,
+}) => {
+  await page.goto(backend.url);
+  await page.getByTestId('welcome-create').click();
+  await page.getByTestId('plan-name-input').fill('Fresh');
+  await page.getByTestId('plan-name-save').click();
+  await expect(page.getByTestId('modified-dot')).toBeVisible();
+
+  // "Nein", then "Nein" again: the plan stays open, still marked.
+  const dialog = page.getByTestId('host-dialog');
+  const answer = async (caption: string) => {
+    await dialog.getByTestId('host-dialog-button').filter({ hasText: caption }).click();
+  };
+  await page.getByTestId('close-plan').click();
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ungespeicherte Änderungen');
+  await answer('Nein');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ohne Speichern schließen?');
+  await answer('Nein');
+  await expect(dialog).toBeHidden();
+  await expect(page.getByTestId('header-plan-name')).toHaveText('📋 Fresh');
+  await expect(page.getByTestId('modified-dot')).toBeVisible();
+
+  // "Nein", then "Ja": closed without saving.
+  await page.getByTestId('close-plan').click();
+  await answer('Nein');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ohne Speichern schließen?');
+  await answer('Ja');
+  await expect(page.getByTestId('welcome-screen')).toBeVisible();
+});

@@ -111,6 +111,11 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
       try {
         const plan = (await bridge.call('CreateNewPlan', name)) as Plan;
         doc.adopt(plan, 'created');
+        // A new plan has no file yet: the backend's mark follows the ● it shows, so that closing
+        // and quitting ask before it is lost.
+        await bridge
+          .call('MarkPlanAsModified', plan)
+          .catch((error: unknown) => console.warn('MarkPlanAsModified', error));
         notify(t('messages.planCreatedSuccess', { name: plan.name || name }), 'success');
       } catch (error) {
         notify(`${t('messages.createError')}: ${errorText(error)}`, 'error');
