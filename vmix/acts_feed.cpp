@@ -52,11 +52,13 @@ bool store(ActsMap& values, std::string_view key, std::string_view value) {
   return true;
 }
 
-// The integer a map value holds; 0 when it holds none.
-int64_t counterValue(const ActsMap& values, std::string_view key) {
+constexpr std::string_view kPlayingSeq = "InputPlayingSeq";
+
+// The counter a map value holds; 0 when it holds none.
+uint64_t counterValue(const ActsMap& values, std::string_view key) {
   const auto it = values.find(key);
   if (it == values.end()) return 0;
-  int64_t n = 0;
+  uint64_t n = 0;
   const auto* first = it->second.data();
   const auto* last = first + it->second.size();
   const auto [end, error] = std::from_chars(first, last, n);
@@ -186,11 +188,16 @@ bool actsParseLine(std::string_view line, ActsMap& values) {
     }
   }
   if (count < 2) return false;  // "ACTS OK <Name>" alone says nothing
+  // The play counter is ours: a peer that names it ("InputPlayingSeq 1 <n>", or
+  // "InputPlayingSeq:1 <n>" with the colon in the name) would set it.
+  if (key.starts_with(kPlayingSeq)) return false;
 
   bool changed = store(values, key, last);
   if (name == "InputPlaying" && count == 3 && last == "1") {
-    // Counted on every such line: a list that starts its next item reports "1" again.
-    std::string seq_key = "InputPlayingSeq:";
+    // Counted on every such line: a list that starts its next item reports "1" again. Unsigned,
+    // so the 2^64th line wraps to 0, which still reads as a change.
+    std::string seq_key(kPlayingSeq);
+    seq_key += ':';
     seq_key.append(first_argument);
     values[seq_key] = std::to_string(counterValue(values, seq_key) + 1);
     changed = true;

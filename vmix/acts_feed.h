@@ -7,7 +7,9 @@
 // Keys: the activator name alone for global ones ("MasterVolume"), else the name and its
 // arguments but the last joined by ":" ("Input:3", "InputVolume:2", "Overlay1:5"); the value is
 // the last argument. "InputPlayingSeq:<n>" counts the "InputPlaying <n> 1" lines, so the UI sees
-// a list input start its next item even though "InputPlaying:<n>" stays "1".
+// a list input start its next item even though "InputPlaying:<n>" stays "1". The counter is ours
+// alone: lines that name it are ignored, and it wraps at 2^64 instead of overflowing, so readers
+// compare it for change only.
 
 #include <atomic>
 #include <chrono>

@@ -48,6 +48,14 @@ const LineCase kLineCases[] = {
     {"CounterOverAnythingButANumberStartsAtOne",
      {"ACTS OK InputPlayingSeq 4 x", "ACTS OK InputPlaying 4 1"},
      {{"InputPlayingSeq:4", "1"}, {"InputPlaying:4", "1"}}},
+    // The counter is ours: a peer cannot set it, neither to overflow it nor to fake a change.
+    {"PeerCannotSetTheCounter",
+     {"ACTS OK InputPlayingSeq 1 9223372036854775807", "ACTS OK InputPlaying 1 1"},
+     {{"InputPlaying:1", "1"}, {"InputPlayingSeq:1", "1"}}},
+    {"PeerCannotSetTheCounterWithTheColonInTheName",
+     {"ACTS OK InputPlaying 1 1", "ACTS OK InputPlayingSeq:1 18446744073709551615",
+      "ACTS OK InputPlayingSeq 7"},
+     {{"InputPlaying:1", "1"}, {"InputPlayingSeq:1", "1"}}},
     {"PlayingWithMoreArgumentsIsNotCounted",
      {"ACTS OK InputPlaying 4 2 1"},
      {{"InputPlaying:4:2", "1"}}},
@@ -76,6 +84,13 @@ TEST(ActsParseLineChange, IsReportedOnlyWhenTheMapChanges) {
   EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
   // The counter moves even though the playing state stays "1".
   EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
+  EXPECT_FALSE(actsParseLine("ACTS OK InputPlayingSeq 3 9", values));
+}
+
+TEST(ActsParseLineChange, TheCounterWrapsInsteadOfOverflowing) {
+  ActsMap values{{"InputPlayingSeq:3", "18446744073709551615"}};
+  EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
+  EXPECT_EQ(values.at("InputPlayingSeq:3"), "0");  // still a change for a reader that compares
 }
 
 // ---------------------------------------------------------------------------------------------
