@@ -1,4 +1,7 @@
+#include <charconv>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/service.h"
 #include "vmix/acts_feed.h"
@@ -7,6 +10,23 @@
 
 namespace cuvelo::app {
 namespace {
+
+// vMix's TCP interface is on port 8099, always. End-to-end runs (CUVELO_E2E=1) start vmix-sim on
+// a free port, possibly beside other runs on the same machine, and name it in
+// CUVELO_VMIX_TCP_PORT; nothing else moves the feed off 8099.
+vmix::ActsFeedOptions feedOptions() {
+  vmix::ActsFeedOptions options;
+  const char* e2e = std::getenv("CUVELO_E2E");
+  const char* port = std::getenv("CUVELO_VMIX_TCP_PORT");
+  if (e2e == nullptr || std::string_view(e2e) != "1" || port == nullptr) return options;
+  const std::string_view text(port);
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc() && end == text.data() + text.size() && value > 0 && value < 65536) {
+    options.port = value;
+  }
+  return options;
+}
 
 class ActsFeedService final : public Service {
  public:
@@ -19,6 +39,12 @@ class ActsFeedService final : public Service {
             },
             [&logging](const std::string& category, const std::string& message) {
               logging.log(category, message);
+            },
+            feedOptions(),
+            // The page shows the main instance as disconnected as soon as this says lost,
+            // instead of after three failed refreshes (up to 15 minutes at the default period).
+            [&events](const std::string& host, bool linked) {
+              events.emit("vmix-acts-link", bridge::json{{"host", host}, {"connected", linked}});
             }) {}
 
   void stop() override { feed_.stop(); }
@@ -62,6 +88,10 @@ void registerVmixActsOperations(OperationContext& context) {
 
   // StopVmixActs() -> nothing. Ends the subscription; the map keeps its values.
   context.bridge.add("StopVmixActs", [acts]() { acts->feed().stop(); });
+
+  // Event "vmix-acts-link" {host, connected}: the feed started (true) or stopped (false) hearing
+  // vMix at host: false as soon as its subscription closes or stays silent for 3 s. Not sent for
+  // StopVmixActs or a restart for another host.
 
   // RefreshVmixActs() -> nothing. Reads tally and levels afresh in the background.
   context.bridge.add("RefreshVmixActs", [acts]() { acts->feed().refresh(); });

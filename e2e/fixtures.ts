@@ -244,7 +244,13 @@ export const test = base.extend<{
     const log: string[] = [];
     const child = spawn(binary, ['--serve', '--port', '0'], {
       cwd: root,
-      env: { ...process.env, ...dirs, CUVELO_E2E: '1' },
+      env: {
+        ...process.env,
+        ...dirs,
+        CUVELO_E2E: '1',
+        // The activity feed subscribes to this vmix-sim, not to port 8099.
+        CUVELO_VMIX_TCP_PORT: String(vmixSim.tcpPort),
+      },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const exited = new Promise<number | null>((r) => child.once('exit', (code) => r(code)));

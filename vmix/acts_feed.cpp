@@ -52,11 +52,13 @@ bool store(ActsMap& values, std::string_view key, std::string_view value) {
   return true;
 }
 
-// The integer a map value holds; 0 when it holds none.
-int64_t counterValue(const ActsMap& values, std::string_view key) {
+constexpr std::string_view kPlayingSeq = "InputPlayingSeq";
+
+// The counter a map value holds; 0 when it holds none.
+uint64_t counterValue(const ActsMap& values, std::string_view key) {
   const auto it = values.find(key);
   if (it == values.end()) return 0;
-  int64_t n = 0;
+  uint64_t n = 0;
   const auto* first = it->second.data();
   const auto* last = first + it->second.size();
   const auto [end, error] = std::from_chars(first, last, n);
@@ -186,11 +188,16 @@ bool actsParseLine(std::string_view line, ActsMap& values) {
     }
   }
   if (count < 2) return false;  // "ACTS OK <Name>" alone says nothing
+  // The play counter is ours: a peer that names it ("InputPlayingSeq 1 <n>", or
+  // "InputPlayingSeq:1 <n>" with the colon in the name) would set it.
+  if (key.starts_with(kPlayingSeq)) return false;
 
   bool changed = store(values, key, last);
   if (name == "InputPlaying" && count == 3 && last == "1") {
-    // Counted on every such line: a list that starts its next item reports "1" again.
-    std::string seq_key = "InputPlayingSeq:";
+    // Counted on every such line: a list that starts its next item reports "1" again. Unsigned,
+    // so the 2^64th line wraps to 0, which still reads as a change.
+    std::string seq_key(kPlayingSeq);
+    seq_key += ':';
     seq_key.append(first_argument);
     values[seq_key] = std::to_string(counterValue(values, seq_key) + 1);
     changed = true;
@@ -277,8 +284,11 @@ struct ActsFeed::Run {
   StopSignal stop;
 };
 
-ActsFeed::ActsFeed(Emit emit, Log log, ActsFeedOptions options)
-    : emit_(std::move(emit)), log_(std::move(log)), options_(options) {}
+ActsFeed::ActsFeed(Emit emit, Log log, ActsFeedOptions options, LinkChanged link_changed)
+    : emit_(std::move(emit)),
+      log_(std::move(log)),
+      options_(options),
+      link_changed_(std::move(link_changed)) {}
 
 ActsFeed::~ActsFeed() {
   stop();
@@ -300,6 +310,7 @@ Result<> ActsFeed::start(const std::string& host) {
     host_ = host;
     values_.clear();
     dirty_ = false;
+    linked_ = false;
   }
   read_thread_ = std::thread([this, run] { readLoop(run); });
   emit_thread_ = std::thread([this, run] { emitLoop(run); });
@@ -327,6 +338,21 @@ void ActsFeed::refresh() {
 bool ActsFeed::running() const {
   std::lock_guard lock(feed_mutex_);
   return run_ != nullptr;
+}
+
+bool ActsFeed::linked() const {
+  std::lock_guard lock(feed_mutex_);
+  return run_ != nullptr && linked_;
+}
+
+bool ActsFeed::setLinked(const Run& run, bool linked) {
+  {
+    std::lock_guard lock(feed_mutex_);
+    if (run_.get() != &run || linked_ == linked) return false;  // stopped meanwhile, or as it was
+    linked_ = linked;
+  }
+  if (link_changed_) link_changed_(run.host, linked);
+  return true;
 }
 
 std::string ActsFeed::host() const {
@@ -379,31 +405,62 @@ void ActsFeed::readLoop(const std::shared_ptr<Run>& run) {
     auto connection =
         TcpStream::connect(run->host, options_.port, options_.connect_timeout, run->stop);
     if (connection) {
+      connection->setKeepAlive(options_.keepalive_idle, options_.keepalive_interval,
+                               options_.keepalive_count);
       const auto deadline = Clock::now() + options_.connect_timeout;
+      End end = End::Closed;
       if (connection->sendAll("SUBSCRIBE ACTS\r\n", deadline, run->stop)) {
         startSnapshot(run);
-        readConnection(*run, *connection);
+        end = readConnection(*run, *connection);
       }
       connection->close();
+      if (end == End::Stopped || run->stop.requested()) break;
+      if (setLinked(*run, false) && log_) {
+        static constexpr const char* kWhy[] = {"closed", "silent", "line too long", "stopped"};
+        log_("VMIX_ACTS", "ACTS connection lost (" + std::string(kWhy[static_cast<int>(end)]) +
+                              "): " + run->host + ":" + std::to_string(options_.port));
+      }
     }
     // Failures are not reported: vMix may start later, and the map keeps its last values.
     if (run->stop.waitFor(options_.reconnect_delay)) break;
   }
 }
 
-void ActsFeed::readConnection(Run& run, TcpStream& connection) {
+ActsFeed::End ActsFeed::readConnection(Run& run, TcpStream& connection) {
   constexpr size_t kReadSize = 64 * 1024;
   std::string buffer;
   buffer.reserve(kInitialLineBuffer);
   std::vector<std::string_view> lines;
   size_t scanned = 0;  // no line end before this position of `buffer`
+  // vMix pushes nothing while nothing changes; a quiet connection is asked for its version, and
+  // one that stays silent through the time-out is taken for lost.
+  auto heard = Clock::now();
+  auto asked = heard;
+  bool spoke = false;  // the link is reported once per connection
   while (true) {
+    const auto silent_at = heard + options_.silence_timeout;
+    const auto ask_at = std::max(heard, asked) + options_.probe_period;
     const size_t old_size = buffer.size();
     buffer.resize(old_size + kReadSize);
-    const long n =
-        connection.readSome(buffer.data() + old_size, kReadSize, TcpStream::kNoDeadline, run.stop);
+    const long n = connection.readSome(buffer.data() + old_size, kReadSize,
+                                       std::min(silent_at, ask_at), run.stop);
     buffer.resize(old_size + static_cast<size_t>(std::max(n, 0L)));
-    if (n <= 0) return;  // end of stream, error or stop
+    if (run.stop.requested()) return End::Stopped;
+    if (n == TcpStream::kTimedOut) {
+      const auto now = Clock::now();
+      if (now >= silent_at) return End::Silent;
+      if (now >= ask_at) {
+        asked = now;
+        if (!connection.sendAll("VERSION\r\n", silent_at, run.stop)) return End::Closed;
+      }
+      continue;
+    }
+    if (n <= 0) return End::Closed;  // end of stream or error
+    heard = Clock::now();
+    if (!spoke) {
+      spoke = true;
+      setLinked(run, true);
+    }
 
     lines.clear();
     size_t start = 0;
@@ -417,10 +474,10 @@ void ActsFeed::readConnection(Run& run, TcpStream& connection) {
       lines.push_back(trimLineEnd(std::string_view(buffer).substr(start, nl - start)));
       start = nl + 1;
     }
-    if (run.stop.requested()) return;
+    if (run.stop.requested()) return End::Stopped;
     if (!lines.empty()) applyLines(run, lines);
     // A line longer than any vMix sends ends the connection; the loop connects again.
-    if (too_long || buffer.size() - start > kMaxLineLength) return;
+    if (too_long || buffer.size() - start > kMaxLineLength) return End::TooLong;
     buffer.erase(0, start);
     scanned = buffer.size();
   }

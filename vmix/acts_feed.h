@@ -7,7 +7,14 @@
 // Keys: the activator name alone for global ones ("MasterVolume"), else the name and its
 // arguments but the last joined by ":" ("Input:3", "InputVolume:2", "Overlay1:5"); the value is
 // the last argument. "InputPlayingSeq:<n>" counts the "InputPlaying <n> 1" lines, so the UI sees
-// a list input start its next item even though "InputPlaying:<n>" stays "1".
+// a list input start its next item even though "InputPlaying:<n>" stays "1". The counter is ours
+// alone: lines that name it are ignored, and it wraps at 2^64 instead of overflowing, so readers
+// compare it for change only.
+//
+// Besides the map, the feed reports whether it hears vMix: linked once the first bytes arrive on
+// a subscription, lost as soon as that connection ends or stays silent. vMix pushes nothing while
+// nothing changes, so a quiet subscription is asked for "VERSION" now and then; no answer within
+// the silence time-out counts as lost, as does the kernel's keepalive giving up.
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +64,16 @@ struct ActsFeedOptions {
   std::chrono::milliseconds reconnect_delay{2000};
   std::chrono::milliseconds snapshot_timeout{5000};  // all of a snapshot after its connect
   std::chrono::milliseconds emit_period{80};
+  // A subscription that has been quiet this long is sent "VERSION" (vMix answers one line).
+  std::chrono::milliseconds probe_period{1000};
+  // A subscription that brings no byte for this long is lost: the answer to a probe is overdue
+  // by two probe periods, which a live vMix on a local network never is.
+  std::chrono::milliseconds silence_timeout{3000};
+  // TCP keepalive on the subscription: a peer gone without closing ends a waiting read after
+  // idle + interval * count (4 s), also while no probe is due.
+  std::chrono::seconds keepalive_idle{1};
+  std::chrono::seconds keepalive_interval{1};
+  int keepalive_count = 3;
 };
 
 class ActsFeed {
@@ -69,8 +86,12 @@ class ActsFeed {
   using Emit = std::function<void(const ActsMap& values)>;
   // A session log line.
   using Log = std::function<void(const std::string& category, const std::string& message)>;
+  // Called from the read loop when the feed starts or stops hearing vMix at `host`: true once a
+  // subscription brings its first bytes, false when a subscription that did ends or goes silent.
+  // Never called for a stop or a restart: the caller knows about those.
+  using LinkChanged = std::function<void(const std::string& host, bool linked)>;
 
-  ActsFeed(Emit emit, Log log, ActsFeedOptions options = {});
+  ActsFeed(Emit emit, Log log, ActsFeedOptions options = {}, LinkChanged link_changed = {});
   ~ActsFeed();
   ActsFeed(const ActsFeed&) = delete;
   ActsFeed& operator=(const ActsFeed&) = delete;
@@ -84,6 +105,8 @@ class ActsFeed {
   void refresh();
 
   bool running() const;
+  // Whether the current run hears vMix now (see LinkChanged).
+  bool linked() const;
   std::string host() const;
   ActsMap values() const;
 
@@ -95,8 +118,11 @@ class ActsFeed {
   };
 
   void readLoop(const std::shared_ptr<Run>& run);
-  // Reads one subscription connection until it ends or the run stops.
-  void readConnection(Run& run, TcpStream& connection);
+  enum class End { Closed, Silent, TooLong, Stopped };
+  // Reads one subscription connection until it ends, goes silent or the run stops.
+  End readConnection(Run& run, TcpStream& connection);
+  // Records whether `run` hears vMix and reports a change; true when it changed.
+  bool setLinked(const Run& run, bool linked);
   void emitLoop(const std::shared_ptr<Run>& run);
   void snapshot(const std::shared_ptr<Run>& run);
   void startSnapshot(const std::shared_ptr<Run>& run);
@@ -106,6 +132,7 @@ class ActsFeed {
   const Emit emit_;
   const Log log_;
   const ActsFeedOptions options_;
+  const LinkChanged link_changed_;
 
   // Start, stop and refresh one at a time; ending a run joins its threads under it. The tasks
   // never take it.
@@ -119,6 +146,7 @@ class ActsFeed {
   std::string host_;
   ActsMap values_;
   bool dirty_ = false;
+  bool linked_ = false;  // of the current run
 
   std::mutex snapshots_mutex_;
   std::vector<Task> snapshots_;

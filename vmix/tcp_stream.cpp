@@ -178,13 +178,33 @@ bool TcpStream::sendAll(std::string_view data, SteadyTime deadline, const StopSi
 
 long TcpStream::readSome(char* buffer, size_t size, SteadyTime deadline, const StopSignal& stop) {
   while (fd_ >= 0) {
-    if (waitFor(fd_, POLLIN, deadline, stop) != Wait::Ready) return -1;
+    switch (waitFor(fd_, POLLIN, deadline, stop)) {
+      case Wait::Ready:
+        break;
+      case Wait::TimedOut:
+        return kTimedOut;
+      case Wait::Stopped:
+      case Wait::Failed:
+        return -1;
+    }
     const ssize_t n = ::recv(fd_, buffer, size, 0);
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     return -1;
   }
   return -1;
+}
+
+bool TcpStream::setKeepAlive(std::chrono::seconds idle, std::chrono::seconds interval, int count) {
+  if (fd_ < 0) return false;
+  const int on = 1;
+  const int idle_s = static_cast<int>(std::max<long long>(1, idle.count()));
+  const int interval_s = static_cast<int>(std::max<long long>(1, interval.count()));
+  const int probes = std::max(1, count);
+  return ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
+         ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s) == 0 &&
+         ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s) == 0 &&
+         ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0;
 }
 
 }  // namespace cuvelo::vmix

@@ -58,8 +58,15 @@ class TcpStream {
   // Sends all of `data` before `deadline`.
   bool sendAll(std::string_view data, SteadyTime deadline, const StopSignal& stop);
   // Waits for data until `deadline` and reads what has arrived, at most `size` bytes.
-  // > 0: bytes read; 0: the peer ended the stream; < 0: error, time-out or stop.
+  // > 0: bytes read; 0: the peer ended the stream; kTimedOut: the deadline passed with nothing to
+  // read (the connection stays usable); any other value < 0: error or stop.
+  static constexpr long kTimedOut = -2;
   long readSome(char* buffer, size_t size, SteadyTime deadline, const StopSignal& stop);
+
+  // TCP keepalive: after `idle` without traffic the kernel probes every `interval` and ends the
+  // connection after `count` unanswered probes, so a peer that lost power or its cable ends a
+  // waiting read within idle + interval * count instead of never. False when the system refuses.
+  bool setKeepAlive(std::chrono::seconds idle, std::chrono::seconds interval, int count);
 
  private:
   explicit TcpStream(int fd) : fd_(fd) {}

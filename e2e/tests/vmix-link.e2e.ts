@@ -12,7 +12,7 @@ async function refreshOnce(page: Page, port: number) {
   await probe;
 }
 
-test('the connection state follows vmix-sim going away and coming back', async ({
+test('the connection state follows the web port of vmix-sim going away and coming back', async ({
   page,
   backend,
   vmixSim,
@@ -25,7 +25,12 @@ test('the connection state follows vmix-sim going away and coming back', async (
   await expect(status).toHaveText('vMix Main: Connected');
   await expect(page.getByTestId('system-status')).toContainText('Version: 27.0.0.81');
 
-  await vmixSim.stop();
+  // Only the web port goes (the TCP feed stays): the refresh's own rule decides.
+  const refused = await fetch(`${vmixSim.origin}/sim/fault`, {
+    method: 'POST',
+    body: JSON.stringify({ refuseMs: 8000 }),
+  });
+  expect(refused.status).toBe(200);
   // Two failed probes in a row keep the instance connected; the third one disconnects it.
   await refreshOnce(page, vmixSim.httpPort);
   await refreshOnce(page, vmixSim.httpPort);
@@ -34,8 +39,7 @@ test('the connection state follows vmix-sim going away and coming back', async (
   await expect(badge).toHaveAttribute('data-connected', 'false');
   await expect(status).toHaveText('vMix Main: Disconnected');
 
-  // The reconnect probe (every 10 s) finds it again.
-  await vmixSim.start();
+  // The reconnect probe (every 10 s) finds it again once the port listens again.
   await expect(badge).toHaveAttribute('data-connected', 'true', { timeout: 25_000 });
   await expect(status).toHaveText('vMix Main: Connected');
   await expect(page.getByTestId('toast').filter({ hasText: 'vMix inputs reloaded' })).toBeVisible();

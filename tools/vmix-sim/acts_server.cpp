@@ -134,6 +134,15 @@ void ActsServer::setRefusing(bool refusing) {
   [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
 }
 
+void ActsServer::setSilent(bool silent) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    silent_ = silent;
+  }
+  const uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+}
+
 void ActsServer::acceptClients() {
   while (true) {
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -205,12 +214,16 @@ void ActsServer::handleLine(Client& client, const std::string& raw) {
 
 void ActsServer::run() {
   std::vector<pollfd> fds;
+  bool silent = false;  // as of the last look at the queue
   while (true) {
     fds.clear();
     fds.push_back({wake_fd_, POLLIN, 0});
-    if (listen_fd_ >= 0) fds.push_back({listen_fd_, POLLIN, 0});
+    // Silent: neither the listener nor the clients are watched. The kernel still completes
+    // handshakes into the backlog and acknowledges data, as a hung machine's would for a while.
+    if (listen_fd_ >= 0 && !silent) fds.push_back({listen_fd_, POLLIN, 0});
     const size_t first_client = fds.size();
     for (const auto& c : clients_) {
+      if (silent) break;
       fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
     }
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
@@ -219,7 +232,7 @@ void ActsServer::run() {
     }
 
     // Client sockets first: the indices in `fds` refer to clients_ as it was before polling.
-    for (size_t i = 0; i < clients_.size(); ++i) {
+    for (size_t i = 0; first_client + i < fds.size(); ++i) {
       auto& c = clients_[i];
       const short ev = fds[first_client + i].revents;
       if (ev & (POLLIN | POLLHUP | POLLERR)) {
@@ -251,6 +264,7 @@ void ActsServer::run() {
       changes.swap(pending_);
       drop_all = std::exchange(drop_all_, false);
       refusing = refusing_;
+      silent = silent_;
       stopping = stopping_;
     }
     if (stopping) break;
@@ -275,8 +289,9 @@ void ActsServer::run() {
       acceptClients();
     }
 
-    // Write what we can now; the rest waits for POLLOUT.
+    // Write what we can now; the rest waits for POLLOUT (or for the end of a silence).
     for (auto& c : clients_) {
+      if (silent) break;
       while (c.fd >= 0 && !c.out.empty()) {
         const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) {

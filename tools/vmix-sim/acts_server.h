@@ -44,9 +44,11 @@ class ActsServer {
 
   // Queues a change for the subscribers; safe from any thread, never blocks on the network.
   void publish(const StateChange& change);
-  // Faults: close every client connection now; stop or resume listening.
+  // Faults: close every client connection now; stop or resume listening; go silent (connections
+  // stay open, nothing is read, answered, pushed or accepted) as a vMix that lost power does.
   void dropAll();
   void setRefusing(bool refusing);
+  void setSilent(bool silent);
 
  private:
   struct Client;
@@ -67,6 +69,7 @@ class ActsServer {
   std::vector<StateChange> pending_;
   bool drop_all_ = false;
   bool refusing_ = false;
+  bool silent_ = false;
   bool stopping_ = false;
 };
 

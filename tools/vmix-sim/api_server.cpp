@@ -77,6 +77,7 @@ std::unique_ptr<httplib::Server> ApiServer::makeServer() {
       faults_ = HttpFaults{};
     }
     acts_.setRefusing(false);
+    acts_.setSilent(false);
     replyJson(res, HttpFaults{}.toJson());
   });
   s.Post("/sim/reset", [this](const auto&, auto& res) {
@@ -207,16 +208,18 @@ void ApiServer::handleFault(const httplib::Request& req, httplib::Response& res)
     refuse_ms = in["refuseMs"].get<int>();
   }
   std::optional<bool> tcp_refuse;
+  std::optional<bool> tcp_silent;
   bool tcp_drop = false;
   if (in.contains("tcp")) {
     const auto& t = in["tcp"];
     if (!t.is_object()) return bad("tcp must be an object");
     for (const auto& [key, value] : t.items()) {
-      if ((key != "dropAll" && key != "refuse") || !value.is_boolean()) {
-        return bad("tcp takes dropAll and refuse, each true or false");
+      if ((key != "dropAll" && key != "refuse" && key != "silent") || !value.is_boolean()) {
+        return bad("tcp takes dropAll, refuse and silent, each true or false");
       }
     }
     if (t.contains("refuse")) tcp_refuse = t["refuse"].get<bool>();
+    if (t.contains("silent")) tcp_silent = t["silent"].get<bool>();
     tcp_drop = t.value("dropAll", false);
   }
 
@@ -226,6 +229,7 @@ void ApiServer::handleFault(const httplib::Request& req, httplib::Response& res)
   }
   if (tcp_drop) acts_.dropAll();
   if (tcp_refuse) acts_.setRefusing(*tcp_refuse);
+  if (tcp_silent) acts_.setSilent(*tcp_silent);
   json answer = next.toJson();
   if (refuse_ms > 0) {
     answer["refuseMs"] = refuse_ms;

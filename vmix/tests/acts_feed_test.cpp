@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -48,6 +49,14 @@ const LineCase kLineCases[] = {
     {"CounterOverAnythingButANumberStartsAtOne",
      {"ACTS OK InputPlayingSeq 4 x", "ACTS OK InputPlaying 4 1"},
      {{"InputPlayingSeq:4", "1"}, {"InputPlaying:4", "1"}}},
+    // The counter is ours: a peer cannot set it, neither to overflow it nor to fake a change.
+    {"PeerCannotSetTheCounter",
+     {"ACTS OK InputPlayingSeq 1 9223372036854775807", "ACTS OK InputPlaying 1 1"},
+     {{"InputPlaying:1", "1"}, {"InputPlayingSeq:1", "1"}}},
+    {"PeerCannotSetTheCounterWithTheColonInTheName",
+     {"ACTS OK InputPlaying 1 1", "ACTS OK InputPlayingSeq:1 18446744073709551615",
+      "ACTS OK InputPlayingSeq 7"},
+     {{"InputPlaying:1", "1"}, {"InputPlayingSeq:1", "1"}}},
     {"PlayingWithMoreArgumentsIsNotCounted",
      {"ACTS OK InputPlaying 4 2 1"},
      {{"InputPlaying:4:2", "1"}}},
@@ -76,6 +85,13 @@ TEST(ActsParseLineChange, IsReportedOnlyWhenTheMapChanges) {
   EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
   // The counter moves even though the playing state stays "1".
   EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
+  EXPECT_FALSE(actsParseLine("ACTS OK InputPlayingSeq 3 9", values));
+}
+
+TEST(ActsParseLineChange, TheCounterWrapsInsteadOfOverflowing) {
+  ActsMap values{{"InputPlayingSeq:3", "18446744073709551615"}};
+  EXPECT_TRUE(actsParseLine("ACTS OK InputPlaying 3 1", values));
+  EXPECT_EQ(values.at("InputPlayingSeq:3"), "0");  // still a change for a reader that compares
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,6 +222,8 @@ struct Recorder {
   std::condition_variable changed;
   std::vector<ActsMap> events;
   std::vector<std::string> log;
+  std::vector<bool> links;  // every link change, in order
+  std::string link_host;    // the host of the last one
 
   ActsFeed::Emit emit() {
     return [this](const ActsMap& values) {
@@ -220,9 +238,27 @@ struct Recorder {
       log.push_back(category + " " + message);
     };
   }
+  ActsFeed::LinkChanged linker() {
+    return [this](const std::string& host, bool linked) {
+      std::lock_guard lock(mutex);
+      link_host = host;
+      links.push_back(linked);
+      changed.notify_all();
+    };
+  }
   void clear() {
     std::lock_guard lock(mutex);
     events.clear();
+  }
+  std::vector<bool> linkChanges() {
+    std::lock_guard lock(mutex);
+    return links;
+  }
+  // Waits until the link changes have reached `count` with the last one `linked`.
+  bool waitForLink(size_t count, bool linked, std::chrono::milliseconds timeout = 5s) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout,
+                            [&] { return links.size() >= count && links[count - 1] == linked; });
   }
   size_t count() {
     std::lock_guard lock(mutex);
@@ -413,6 +449,42 @@ TEST(ActsFeed, OverlongLineEndsTheConnectionAndTheFeedSubscribesAgain) {
   for (const auto& [key, value] : feed.values()) EXPECT_FALSE(key.starts_with("Junk")) << key;
 }
 
+TEST(ActsFeed, APeerThatAnswersNothingIsLostAfterTheSilenceTimeOut) {
+  // Answers the subscription, then neither pushes nor answers the feed's "VERSION" probes.
+  ScriptedVmix vmix(frame(kSmallDocument), "SUBSCRIBE OK ACTS\r\n");
+  Recorder recorder;
+  auto options = onPort(vmix.port());
+  options.probe_period = 50ms;
+  options.silence_timeout = 300ms;
+  options.reconnect_delay = 1h;
+  ActsFeed feed(recorder.emit(), recorder.logger(), options, recorder.linker());
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  ASSERT_TRUE(recorder.waitForLink(1, true));
+  ASSERT_TRUE(recorder.waitForLink(2, false));
+  EXPECT_FALSE(feed.linked());
+  EXPECT_TRUE(feed.running());  // lost is not stopped: the loop connects again
+  const auto port = std::to_string(vmix.port());
+  EXPECT_TRUE(eventually([&] {
+    const auto lines = recorder.logLines();
+    return std::ranges::find(lines, "VMIX_ACTS ACTS connection lost (silent): 127.0.0.1:" + port) !=
+           lines.end();
+  }));
+}
+
+TEST(ActsFeed, APeerThatNeverSpeaksIsNeverLinked) {
+  ScriptedVmix vmix(frame(kSmallDocument));
+  Recorder recorder;
+  auto options = onPort(vmix.port());
+  options.probe_period = 20ms;
+  options.silence_timeout = 100ms;
+  options.reconnect_delay = 20ms;
+  ActsFeed feed(recorder.emit(), recorder.logger(), options, recorder.linker());
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  // Connections come and go for silence; none of them counts as hearing vMix.
+  ASSERT_TRUE(eventually([&] { return vmix.subscriptions() >= 3; }));
+  EXPECT_TRUE(recorder.linkChanges().empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The feed against vmix-sim
 
@@ -423,7 +495,8 @@ struct SimFeed {
 
   explicit SimFeed(ActsFeedOptions options = {}) {
     options.port = sim.tcpPort();
-    feed = std::make_unique<ActsFeed>(recorder.emit(), recorder.logger(), options);
+    feed =
+        std::make_unique<ActsFeed>(recorder.emit(), recorder.logger(), options, recorder.linker());
   }
   ~SimFeed() { feed.reset(); }  // before the recorder it reports to
 };
@@ -600,6 +673,65 @@ TEST(ActsFeed, StopEndsAReadThatWaitsForData) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(f.feed->values().at("Input:2"), "1");
   EXPECT_EQ(f.recorder.count(), events);
+}
+
+// How fast the link follows vMix is the point; the options that are not under test are set so
+// they cannot be what ends a connection.
+struct LinkCase {
+  const char* name;
+  nlohmann::json fault;
+  std::string reason;
+};
+
+class ActsFeedLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ActsFeedLink, LostAsSoonAsVmixGoesAndLinkedWhenItIsBack) {
+  ActsFeedOptions options;
+  options.reconnect_delay = 50ms;
+  options.probe_period = 100ms;
+  const bool silent = GetParam().reason == "silent";
+  // A closed connection must be seen without waiting for silence.
+  options.silence_timeout = silent ? 600ms : 1h;
+  SimFeed f(options);
+  ASSERT_TRUE(f.sim.started());
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  ASSERT_TRUE(f.recorder.waitForLink(1, true));
+  EXPECT_TRUE(f.feed->linked());
+  EXPECT_EQ(f.recorder.link_host, "127.0.0.1");
+
+  // An idle vMix pushes nothing; its answers to the probes keep the link.
+  std::this_thread::sleep_for(silent ? 1500ms : 300ms);
+  EXPECT_EQ(f.recorder.linkChanges(), std::vector<bool>{true});
+
+  f.sim.fault(GetParam().fault);
+  ASSERT_TRUE(f.recorder.waitForLink(2, false));
+  EXPECT_FALSE(f.feed->linked());
+  const auto lines = f.recorder.logLines();
+  EXPECT_NE(std::ranges::find(lines, "VMIX_ACTS ACTS connection lost (" + GetParam().reason +
+                                         "): 127.0.0.1:" + std::to_string(f.sim.tcpPort())),
+            lines.end());
+
+  f.sim.clearFaults();
+  EXPECT_TRUE(f.recorder.waitForLink(3, true));
+}
+
+const LinkCase kLinkCases[] = {
+    {"ConnectionDropped", {{"tcp", {{"dropAll", true}}}}, "closed"},
+    // Open but mute, as a vMix that lost power or its cable.
+    {"VmixFallsSilent", {{"tcp", {{"silent", true}}}}, "silent"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, ActsFeedLink, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ActsFeed, StopIsNotReportedAsLost) {
+  SimFeed f;
+  ASSERT_TRUE(f.sim.started());
+  ASSERT_TRUE(f.feed->start("127.0.0.1"));
+  ASSERT_TRUE(f.recorder.waitForLink(1, true));
+  f.feed->stop();
+  EXPECT_FALSE(f.feed->linked());
+  EXPECT_EQ(f.recorder.linkChanges(), std::vector<bool>{true});
 }
 
 }  // namespace

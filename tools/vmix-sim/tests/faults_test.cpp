@@ -109,10 +109,28 @@ TEST(Faults, TcpRefuseUntilSwitchedOff) {
   EXPECT_TRUE(again.waitForLine("VERSION OK 27.0.0.81"));
 }
 
+TEST(Faults, TcpSilentHoldsConnectionsOpenAndMuteUntilSwitchedOff) {
+  RunningSim s;
+  TcpClient a(s.sim->tcpPort());
+  a.send("SUBSCRIBE ACTS\r\n");
+  ASSERT_TRUE(a.waitForLine("SUBSCRIBE OK ACTS"));
+  ASSERT_EQ(s.post("/sim/fault", R"({"tcp": {"silent": true}})").status, 200);
+  a.send("VERSION\r\n");
+  ASSERT_EQ(s.get("/api/?Function=Cut").status, 200);
+  // Neither the answer nor the push comes, and the connection is not closed either.
+  EXPECT_FALSE(a.waitForLine("VERSION OK 27.0.0.81", 300ms));
+  EXPECT_FALSE(a.closedByPeer(100ms));
+
+  ASSERT_EQ(s.post("/sim/fault", R"({"tcp": {"silent": false}})").status, 200);
+  // What waited goes out: the push queued during the silence, then the answer.
+  EXPECT_TRUE(a.waitForLine("ACTS OK Input 3 1"));
+  EXPECT_TRUE(a.waitForLine("VERSION OK 27.0.0.81"));
+}
+
 TEST(Faults, RejectsWhatItDoesNotKnow) {
   RunningSim s;
   for (const char* body : {R"({"delay": 5})", R"({"error": {"status": 200}})", R"({"refuseMs": 0})",
-                           R"({"tcp": {"drop": true}})", "not json"}) {
+                           R"({"tcp": {"drop": true}})", R"({"tcp": {"silent": 1}})", "not json"}) {
     const auto res = s.post("/sim/fault", body);
     EXPECT_EQ(res.status, 400) << body;
     EXPECT_TRUE(res.body.starts_with("bad fault: ")) << res.body;

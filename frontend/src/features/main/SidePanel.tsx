@@ -1,5 +1,6 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput, VmixState } from '../../model/vmix';
+import { tallyMarks } from './connection';
 import type { LayoutMode } from './MainView';
 
 /** Beside the plan: the main vMix instance's inputs (layout split) or the PTZ area (layout ptz). */
@@ -25,8 +26,7 @@ export function SidePanel({
       </aside>
     );
   }
-  const active = state?.active;
-  const preview = state?.preview;
+  const { program: active, preview } = tallyMarks(state, connected, mock);
   return (
     <aside className="side-panel" data-testid="side-panel-vmix">
       <h2 className="side-title">

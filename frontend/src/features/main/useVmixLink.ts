@@ -4,7 +4,14 @@ import type { Config } from '../../model/config';
 import type { VmixInput, VmixInstance, VmixState } from '../../model/vmix';
 import type { Services } from '../../ui/services';
 import { VmixApiService } from '../../vmix/VmixApiService';
-import { afterProbe, INITIAL_LINK, type LinkState } from './connection';
+import {
+  afterFeedLink,
+  afterLightProbe,
+  afterProbe,
+  INITIAL_LINK,
+  needsLightProbe,
+  type LinkState,
+} from './connection';
 import { refreshPeriodMs } from './effectiveConfig';
 
 type PerInstance<T> = Record<VmixInstance, T>;
@@ -26,6 +33,10 @@ export interface VmixLink {
 
 const MIN_REFRESH_GAP_MS = 10000;
 const PROBE_PERIOD_MS = 10000;
+/** A connected instance the activity feed does not watch is asked this often whether it lives. */
+const LIGHT_PROBE_PERIOD_MS = 2000;
+/** A light probe that has no answer by then counts as failed. */
+const LIGHT_PROBE_TIMEOUT_MS = 3000;
 const LIST_FOLLOW_UP_MS = 300;
 
 declare global {
@@ -36,6 +47,15 @@ declare global {
 
 function hostOf(ip: string): string {
   return ip.trim() === '' ? 'localhost' : ip;
+}
+
+/** Resolves false once `ms` have passed without an answer. */
+function withTimeout(probe: Promise<boolean>, ms: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<boolean>((resolve) => {
+    timer = setTimeout(() => resolve(false), ms);
+  });
+  return Promise.race([probe.catch(() => false), late]).finally(() => clearTimeout(timer));
 }
 
 /**
@@ -80,6 +100,8 @@ export function useVmixLink(
   const live = useLatest({ clients, link, config, inputs });
   const mockRef = useRef(mock);
   const lastUpdateRef = useRef<number | null>(null);
+  // The host the activity feed hears now; null while it does not (or is stopped).
+  const feedHostRef = useRef<string | null>(null);
 
   const record = useCallback((instance: VmixInstance, success: boolean) => {
     setLink((prev) => ({ ...prev, [instance]: afterProbe(prev[instance], success) }));
@@ -203,35 +225,89 @@ export function useVmixLink(
 
   // Reconnect probe for instances that are lost and not served from a file.
   const reloadRef = useLatest(reload);
+  const reconnect = useCallback(
+    (instance: VmixInstance) => {
+      const { config: cfg, link: lk } = live.current;
+      if (!cfg) return;
+      const enabled = instance === 'main' ? cfg.vmix_main.enabled : cfg.vmix_ads.enabled;
+      if (!enabled || lk[instance].connected || mockRef.current[instance]) return;
+      bridge.call('TestVmixConnection', instance).then(
+        (ok) => {
+          if (ok !== true) return;
+          setLink((prev) => ({ ...prev, [instance]: { connected: true, failures: 0 } }));
+          void reloadRef.current();
+        },
+        () => undefined,
+      );
+    },
+    [bridge, live, reloadRef],
+  );
   useEffect(() => {
     const timer = setInterval(() => {
-      const { config: cfg, link: lk } = live.current;
-      const mk = mockRef.current;
-      if (!cfg) return;
-      for (const instance of ['main', 'ads'] as const) {
-        const enabled = instance === 'main' ? cfg.vmix_main.enabled : cfg.vmix_ads.enabled;
-        if (!enabled || lk[instance].connected || mk[instance]) continue;
-        bridge.call('TestVmixConnection', instance).then(
-          (ok) => {
-            if (ok !== true) return;
-            setLink((prev) => ({ ...prev, [instance]: { connected: true, failures: 0 } }));
-            void reloadRef.current();
-          },
-          () => undefined,
-        );
-      }
+      reconnect('main');
+      reconnect('ads');
     }, PROBE_PERIOD_MS);
     return () => clearInterval(timer);
-  }, [bridge, live, reloadRef]);
+  }, [reconnect]);
+
+  // Light probe: a connected instance that the activity feed does not hear (the second
+  // instance always, the main one while its TCP port is out of reach) would otherwise be
+  // noticed gone only after three failed refreshes.
+  useEffect(() => {
+    const inFlight = { main: false, ads: false };
+    const timer = setInterval(() => {
+      const { config: cfg, link: lk, clients: cl } = live.current;
+      if (!cfg) return;
+      for (const instance of ['main', 'ads'] as const) {
+        const client = cl[instance];
+        const probe = needsLightProbe({
+          enabled: instance === 'main' ? cfg.vmix_main.enabled : cfg.vmix_ads.enabled,
+          link: lk[instance],
+          mock: mockRef.current[instance],
+          feedConnected: instance === 'main' && feedHostRef.current !== null,
+        });
+        if (!probe || !client || inFlight[instance]) continue;
+        inFlight[instance] = true;
+        void withTimeout(client.testConnection(), LIGHT_PROBE_TIMEOUT_MS).then((ok) => {
+          inFlight[instance] = false;
+          // The instance may have been switched to a file or another address meanwhile.
+          if (ok || live.current.clients[instance] !== client || mockRef.current[instance]) return;
+          setLink((prev) => ({ ...prev, [instance]: afterLightProbe(prev[instance], ok) }));
+        });
+      }
+    }, LIGHT_PROBE_PERIOD_MS);
+    return () => clearInterval(timer);
+  }, [live]);
 
   // Activity feed: started for the main instance after every settings change.
   useEffect(() => {
     if (!mainCfg) return;
+    // A feed for another host, or none, says nothing about the instance until it reports.
+    if (!mainCfg.enabled || feedHostRef.current !== hostOf(mainCfg.ip)) feedHostRef.current = null;
     const call = mainCfg.enabled
       ? bridge.call('StartVmixActs', hostOf(mainCfg.ip))
       : bridge.call('StopVmixActs');
     call.catch((error: unknown) => console.warn('activity feed', error));
   }, [bridge, mainCfg]);
+
+  // The feed hears the main vMix or lost it: lost disconnects at once; heard again, the
+  // reconnect probe runs now instead of at its next tick.
+  useEffect(
+    () =>
+      bridge.on('vmix-acts-link', (value) => {
+        const { host, connected } = (value ?? {}) as { host?: unknown; connected?: unknown };
+        const cfg = live.current.config?.vmix_main;
+        if (!cfg?.enabled || typeof host !== 'string' || host !== hostOf(cfg.ip)) return;
+        feedHostRef.current = connected === true ? host : null;
+        if (mockRef.current.main) return;
+        if (connected === true) {
+          reconnect('main');
+          return;
+        }
+        setLink((prev) => ({ ...prev, main: afterFeedLink(prev.main, false) }));
+      }),
+    [bridge, live, reconnect],
+  );
 
   useEffect(
     () =>

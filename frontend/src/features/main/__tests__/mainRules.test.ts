@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { CueItem, Plan, PlanHeader } from '../../../model/plan';
 import { appendModule, moduleNameOf } from '../appendModule';
-import { afterProbe, INITIAL_LINK, type LinkState } from '../connection';
+import {
+  afterFeedLink,
+  afterLightProbe,
+  afterProbe,
+  INITIAL_LINK,
+  needsLightProbe,
+  tallyMarks,
+  type LinkState,
+} from '../connection';
 import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../effectiveConfig';
 import { documentTitle, folderUrl, planNameFromPath } from '../fileNames';
 import { shortcutFor, type KeyInfo } from '../shortcuts';
@@ -40,6 +48,50 @@ describe('connection bookkeeping', () => {
     ['failures never connect', INITIAL_LINK, [false], false, 1],
   ])('%s', (_what, start, outcomes, isConnected, failures) => {
     expect(run(start, outcomes)).toEqual({ connected: isConnected, failures });
+  });
+
+  it.each([
+    ['a lost feed disconnects a connected instance at once', connected, false, false],
+    ['a feed that hears vMix again leaves the reconnect to the probe', INITIAL_LINK, true, false],
+    ['a feed that hears vMix keeps a connected instance', connected, true, true],
+  ])('%s', (_what, start, feedConnected, isConnected) => {
+    const after = afterFeedLink(start, feedConnected);
+    expect(after.connected).toBe(isConnected);
+    // Whatever comes next, one successful refresh connects again.
+    expect(afterProbe(after, true)).toEqual(connected);
+  });
+
+  it('a lost feed is not undone by the next failed refresh', () => {
+    const lost = afterFeedLink(connected, false);
+    expect(afterProbe(lost, false).connected).toBe(false);
+  });
+
+  it.each([
+    ['a failed light probe disconnects at once', false, false],
+    ['a successful one changes nothing', true, true],
+  ])('%s', (_what, ok, isConnected) => {
+    expect(afterLightProbe(connected, ok).connected).toBe(isConnected);
+  });
+
+  const probeCase = { enabled: true, link: connected, mock: false, feedConnected: false };
+  it.each([
+    ['connected, not watched by the feed', probeCase, true],
+    ['the feed hears it', { ...probeCase, feedConnected: true }, false],
+    ['already lost: the reconnect probe has it', { ...probeCase, link: INITIAL_LINK }, false],
+    ['served from a file', { ...probeCase, mock: true }, false],
+    ['disabled', { ...probeCase, enabled: false }, false],
+  ])('light probe when %s: %s', (_what, input, probe) => {
+    expect(needsLightProbe(input)).toBe(probe);
+  });
+
+  const state = { active: '2', preview: '3' };
+  it.each([
+    ['live', state, true, false, { program: '2', preview: '3' }],
+    ['lost: no stale tally', state, false, false, {}],
+    ['lost but served from a file', state, false, true, { program: '2', preview: '3' }],
+    ['nothing read yet', null, true, false, {}],
+  ])('side panel tally, %s', (_what, st, isConnected, mock, marks) => {
+    expect(tallyMarks(st, isConnected, mock)).toEqual(marks);
   });
 });
 
