@@ -1,11 +1,11 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { Plan } from '../../model/plan';
 import { useServices } from '../../ui/services';
 import { fileName } from './fileNames';
 import type { LayoutMode, OpenDialog } from './MainView';
 
-/** Local time, 24-hour HH:MM:SS, whatever the UI language. */
+/** Local time, 24-hour HH:MM:SS, whatever the UI language (German digits and colons). */
 export function formatClock(date: Date): string {
   return date.toLocaleTimeString('de-DE', {
     hour: '2-digit',
@@ -50,6 +50,66 @@ function Logo() {
   ) : (
     <span className="logo logo-text">Stagora</span>
   );
+}
+
+/** A label's leading emoji and the words after it ("📝 Plan Data" → ["📝", "Plan Data"]). */
+export function splitIcon(label: string): [string, string] {
+  const match = /^(\p{Extended_Pictographic}\uFE0F?)\s+(.*)$/u.exec(label);
+  return match ? [match[1]!, match[2]!] : ['', label];
+}
+
+/**
+ * A header button whose words give way to its icon alone when the header runs out of room
+ * (the words stay as tooltip and accessible name).
+ */
+function ToolButton({
+  label,
+  ...rest
+}: { label: string } & Omit<React.ButtonHTMLAttributes<HTMLButtonElement>, 'children'> & {
+    'data-testid'?: string;
+  }) {
+  const [icon, text] = splitIcon(label);
+  return (
+    <button type="button" className="btn" title={label} aria-label={label} {...rest}>
+      {icon ? <span aria-hidden="true">{icon}</span> : null}{' '}
+      <span className="btn-text" aria-hidden="true">
+        {text}
+      </span>
+    </button>
+  );
+}
+
+/**
+ * Keeps the header on one row: when its items do not fit, the tool buttons drop their words
+ * (class "compact"); after every render and resize the full form is tried first again. Works on
+ * the element directly, before paint, so the operator never sees the row wrap or jump.
+ */
+function useCompactHeader() {
+  const ref = useRef<HTMLElement>(null);
+  const fit = useCallback(() => {
+    const header = ref.current;
+    if (!header) return;
+    header.classList.remove('compact');
+    const compact = header.scrollWidth > header.clientWidth + 1;
+    header.classList.toggle('compact', compact);
+    header.dataset.compact = String(compact);
+  }, []);
+
+  // Any change of the header's content (language, plan name, badges) may change what fits.
+  useLayoutEffect(fit);
+
+  useEffect(() => {
+    const header = ref.current;
+    if (!header) return;
+    // Fonts that arrive late (emoji, CJK) widen the buttons without resizing the header.
+    void document.fonts?.ready.then(fit);
+    if (typeof ResizeObserver === 'undefined') return; // jsdom has none
+    const observer = new ResizeObserver(fit);
+    observer.observe(header);
+    return () => observer.disconnect();
+  }, [fit]);
+
+  return ref;
 }
 
 /** A button with a menu below it; closes on a click elsewhere or Escape. */
@@ -138,8 +198,10 @@ export function HeaderBar(p: HeaderBarProps) {
     { mode: 'ptz', label: t('layoutUI.ptz') },
   ];
 
+  const ref = useCompactHeader();
+
   return (
-    <header className="header-bar" data-testid="header-bar">
+    <header ref={ref} className="header-bar" data-testid="header-bar">
       <Logo />
       <Clock />
       <span
@@ -261,42 +323,28 @@ export function HeaderBar(p: HeaderBarProps) {
         </Dropdown>
       </div>
       {p.plan ? (
-        <button
-          type="button"
-          className="btn"
+        <ToolButton
+          label={t('menu.planData')}
           onClick={() => p.onDialog('planData')}
           data-testid="open-plan-data"
-        >
-          {t('menu.planData')}
-        </button>
+        />
       ) : null}
-      <button
-        type="button"
-        className="btn"
+      <ToolButton
+        label={t('menu.export')}
         disabled={!p.plan}
         onClick={() => notYet(t('menu.export'))}
-      >
-        {t('menu.export')}
-      </button>
-      <button type="button" className="btn" onClick={() => notYet(t('menu.midi'))}>
-        {t('menu.midi')}
-      </button>
-      <button
-        type="button"
-        className="btn"
+      />
+      <ToolButton label={t('menu.midi')} onClick={() => notYet(t('menu.midi'))} />
+      <ToolButton
+        label={t('menu.logs')}
         onClick={() => p.onDialog('logs')}
         data-testid="open-logs"
-      >
-        {t('menu.logs')}
-      </button>
-      <button
-        type="button"
-        className="btn"
+      />
+      <ToolButton
+        label={t('menu.settings')}
         onClick={() => p.onDialog('settings')}
         data-testid="open-settings"
-      >
-        {t('menu.settings')}
-      </button>
+      />
       <Dropdown label={`▦ ${t('layoutUI.layout')}`} testId="layout-menu">
         {(close) =>
           layouts.map(({ mode, label }) => (
@@ -326,9 +374,7 @@ export function HeaderBar(p: HeaderBarProps) {
       >
         {p.dark ? '☀️' : '🌙'}
       </button>
-      <button type="button" className="btn" onClick={p.onRefresh} data-testid="refresh-vmix">
-        {t('menu.refresh')}
-      </button>
+      <ToolButton label={t('menu.refresh')} onClick={p.onRefresh} data-testid="refresh-vmix" />
       {p.quitButton}
     </header>
   );
