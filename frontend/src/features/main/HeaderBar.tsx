@@ -52,47 +52,70 @@ function Logo() {
   );
 }
 
-/** A label's leading emoji and the words after it ("📝 Plan Data" → ["📝", "Plan Data"]). */
+/** A label's leading symbol and the words after it ("📝 Plan Data" → ["📝", "Plan Data"]). */
 export function splitIcon(label: string): [string, string] {
-  const match = /^(\p{Extended_Pictographic}\uFE0F?)\s+(.*)$/u.exec(label);
+  const match = /^([^\p{L}\p{N}\s]+)\s+(.*)$/u.exec(label);
   return match ? [match[1]!, match[2]!] : ['', label];
 }
 
 /**
  * A header button whose words give way to its icon alone when the header runs out of room
- * (the words stay as tooltip and accessible name).
+ * (the words stay as tooltip and accessible name). `minor` buttons, used seldom during a show,
+ * give way first.
  */
 function ToolButton({
   label,
+  minor = false,
   ...rest
-}: { label: string } & Omit<React.ButtonHTMLAttributes<HTMLButtonElement>, 'children'> & {
+}: { label: string; minor?: boolean } & Omit<
+  React.ButtonHTMLAttributes<HTMLButtonElement>,
+  'children'
+> & {
     'data-testid'?: string;
   }) {
   const [icon, text] = splitIcon(label);
   return (
     <button type="button" className="btn" title={label} aria-label={label} {...rest}>
       {icon ? <span aria-hidden="true">{icon}</span> : null}{' '}
-      <span className="btn-text" aria-hidden="true">
+      <span className={`btn-text${minor ? ' minor' : ''}`} aria-hidden="true">
         {text}
       </span>
     </button>
   );
 }
 
+/** Icon and words of a file button, whose words are the last to give way. */
+function MajorLabel({ label }: { label: string }) {
+  const [icon, text] = splitIcon(label);
+  return (
+    <>
+      {icon ? <span aria-hidden="true">{icon}</span> : null}{' '}
+      <span className="btn-text major">{text}</span>
+    </>
+  );
+}
+
+// How far the header has given way: full words; minor buttons as icons; all tool buttons as
+// icons; the file buttons too.
+const COMPACT_STEPS = ['', 'compact-minor', 'compact', 'compact-all'] as const;
+
 /**
- * Keeps the header on one row: when its items do not fit, the tool buttons drop their words
- * (class "compact"); after every render and resize the full form is tried first again. Works on
- * the element directly, before paint, so the operator never sees the row wrap or jump.
+ * Keeps the header on one row: while its items do not fit, it takes the next compact step;
+ * after every render and resize the full form is tried first again. Works on the element
+ * directly, before paint, so the operator never sees the row wrap or jump.
  */
 function useCompactHeader() {
   const ref = useRef<HTMLElement>(null);
   const fit = useCallback(() => {
     const header = ref.current;
     if (!header) return;
-    header.classList.remove('compact');
-    const compact = header.scrollWidth > header.clientWidth + 1;
-    header.classList.toggle('compact', compact);
-    header.dataset.compact = String(compact);
+    let step = 0;
+    header.classList.remove(...COMPACT_STEPS.filter(Boolean));
+    while (header.scrollWidth > header.clientWidth + 1 && step < COMPACT_STEPS.length - 1) {
+      step += 1;
+      header.classList.add(COMPACT_STEPS[step]!);
+    }
+    header.dataset.compact = String(step);
   }, []);
 
   // Any change of the header's content (language, plan name, badges) may change what fits.
@@ -236,14 +259,20 @@ export function HeaderBar(p: HeaderBarProps) {
                 ●
               </span>
             ) : null}
-            {t('menu.close')}
+            <MajorLabel label={t('menu.close')} />
           </button>
         </>
       ) : null}
       <span className="spacer" />
       <div className="split-btn">
-        <button type="button" className="btn" onClick={p.onOpen} data-testid="open-plan">
-          {t('menu.open')}
+        <button
+          type="button"
+          className="btn"
+          title={t('menu.open')}
+          onClick={p.onOpen}
+          data-testid="open-plan"
+        >
+          <MajorLabel label={t('menu.open')} />
         </button>
         <Dropdown label="▾" testId="open-menu">
           {(close) => (
@@ -303,8 +332,9 @@ export function HeaderBar(p: HeaderBarProps) {
           disabled={!p.plan}
           onClick={p.onSave}
           data-testid="save-plan"
+          title={t('menu.save')}
         >
-          {t('menu.save')}
+          <MajorLabel label={t('menu.save')} />
         </button>
         <Dropdown label="▾" testId="save-menu" disabled={!p.plan}>
           {(close) => (
@@ -331,12 +361,14 @@ export function HeaderBar(p: HeaderBarProps) {
       ) : null}
       <ToolButton
         label={t('menu.export')}
+        minor
         disabled={!p.plan}
         onClick={() => notYet(t('menu.export'))}
       />
-      <ToolButton label={t('menu.midi')} onClick={() => notYet(t('menu.midi'))} />
+      <ToolButton label={t('menu.midi')} minor onClick={() => notYet(t('menu.midi'))} />
       <ToolButton
         label={t('menu.logs')}
+        minor
         onClick={() => p.onDialog('logs')}
         data-testid="open-logs"
       />
@@ -345,7 +377,15 @@ export function HeaderBar(p: HeaderBarProps) {
         onClick={() => p.onDialog('settings')}
         data-testid="open-settings"
       />
-      <Dropdown label={`▦ ${t('layoutUI.layout')}`} testId="layout-menu">
+      <Dropdown
+        label={
+          <>
+            ▦ <span className="btn-text major">{t('layoutUI.layout')}</span>
+          </>
+        }
+        title={t('layoutUI.layout')}
+        testId="layout-menu"
+      >
         {(close) =>
           layouts.map(({ mode, label }) => (
             <button
@@ -374,7 +414,12 @@ export function HeaderBar(p: HeaderBarProps) {
       >
         {p.dark ? '☀️' : '🌙'}
       </button>
-      <ToolButton label={t('menu.refresh')} onClick={p.onRefresh} data-testid="refresh-vmix" />
+      <ToolButton
+        label={t('menu.refresh')}
+        minor
+        onClick={p.onRefresh}
+        data-testid="refresh-vmix"
+      />
       {p.quitButton}
     </header>
   );
