@@ -252,19 +252,17 @@ test('the logo stands out from the dark header', async ({ page, backend }) => {
       });
       return 0.2126 * c[0]! + 0.7152 * c[1]! + 0.0722 * c[2]!;
     };
-    // Two pixels in from the left edge, half-way down: what the logo's left side stands on.
-    const at = (Math.floor(img.height / 2) * img.width + 2) * 4;
-    const ground = lum(px[at]!, px[at + 1]!, px[at + 2]!);
-    let ink = -1;
-    for (let i = 0; i < px.length; i += 4) {
-      const near =
-        Math.abs(px[i]! - 0x2b) + Math.abs(px[i + 1]! - 0x2d) + Math.abs(px[i + 2]! - 0x42);
-      if (near < 24) {
-        ink = lum(px[i]!, px[i + 1]!, px[i + 2]!);
-        break;
-      }
-    }
-    if (ink < 0) return 0;
+    const navy = (i: number) =>
+      Math.abs(px[i]! - 0x2b) + Math.abs(px[i + 1]! - 0x2d) + Math.abs(px[i + 2]! - 0x42) < 24;
+    const first = [...Array(px.length / 4).keys()].map((k) => k * 4).find(navy);
+    if (first === undefined) return 0;
+    const ink = lum(px[first]!, px[first + 1]!, px[first + 2]!);
+    // What the wordmark stands on: two rows above its anti-aliased top edge.
+    const row = img.width * 4;
+    let above = first;
+    while (above >= row && navy(above)) above -= row;
+    above = Math.max(above - 2 * row, above % row);
+    const ground = lum(px[above]!, px[above + 1]!, px[above + 2]!);
     return (Math.max(ground, ink) + 0.05) / (Math.min(ground, ink) + 0.05);
   }, png);
   // WCAG's 3:1 for graphics.
