@@ -1,14 +1,14 @@
 import { useState } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import { datePlaceholder, formatDate, parseDate } from '../../i18n/locale';
-import { dateToControl } from './dateLength';
+import { isoDate } from './dateLength';
 
 // Text fields rather than the browser's date and time controls: those follow the browser's
 // locale (a German plan showed "04:30:00 PM" and "12/15/2026"), these the UI language.
 
 /** The stored `datum` as the UI language writes it; "" when it is no date. */
 function shownDate(stored: string | null | undefined, language: string): string {
-  const iso = dateToControl(stored);
+  const iso = isoDate(stored);
   const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
   return match ? formatDate(Number(match[1]), Number(match[2]), Number(match[3]), language) : '';
 }
@@ -37,7 +37,7 @@ export function DateField({
     setSeen({ value, language });
     const typed = parseDate(text, language);
     const typedIso = typed ? `${typed[0]}-${pad2(typed[1])}-${pad2(typed[2])}` : '';
-    if (seen.language !== language || typedIso !== dateToControl(value))
+    if (seen.language !== language || typedIso !== isoDate(value))
       setText(shownDate(value, language));
   }
   const invalid = text.trim() !== '' && parseDate(text, language) === null;
