@@ -72,7 +72,7 @@ test('a plan is created, edited, saved as, closed and reopened from the recent l
   ).toBeVisible();
   await page.getByTestId('open-plan-data').click();
   await expect(page.getByTestId('plan-data-sendung')).toHaveValue('Morning Magazine');
-  await expect(page.getByTestId('plan-data-datum')).toHaveValue('2025-12-24');
+  await expect(page.getByTestId('plan-data-datum')).toHaveValue('24/12/2025');
   await page.keyboard.press('Escape');
   await page.mouse.move(800, 900);
   await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 10_000 });

@@ -11,6 +11,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps netpbm curl chromium fonts-dejavu-core fonts-noto-color-emoji
+  fonts-noto-cjk
 )
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)

@@ -21,6 +21,12 @@ const ICONS: Record<ToastLevel, string> = {
   info: 'ℹ️',
 };
 
+/** The level's icon, unless the text already opens with a status icon of its own ("❌ Connection error"). */
+export function toastIcon(level: ToastLevel, text: string): string | null {
+  const own = Object.values(ICONS).some((icon) => text.startsWith(icon.replace('\uFE0F', '')));
+  return own ? null : ICONS[level];
+}
+
 export function toastLevel(level: string | undefined): ToastLevel {
   return level === 'success' || level === 'error' || level === 'warning' ? level : 'info';
 }
@@ -54,6 +60,9 @@ export function ToastProvider({
   log?: (line: string) => void;
 }) {
   const [items, setItems] = useState<ToastItem[]>([]);
+  // What is on screen, kept at once (state lags a render behind), so that a repeat made in
+  // the same tick is seen too.
+  const shown = useRef<ToastItem[]>([]);
   const nextId = useRef(1);
   const timers = useRef(new Map<number, ReturnType<typeof setTimeout>>());
   const logRef = useLatest(log);
@@ -62,19 +71,36 @@ export function ToastProvider({
     const timer = timers.current.get(id);
     if (timer) clearTimeout(timer);
     timers.current.delete(id);
-    setItems((list) => list.filter((t) => t.id !== id));
+    shown.current = shown.current.filter((t) => t.id !== id);
+    setItems(shown.current);
   }, []);
 
   const show = useCallback<ToastApi['show']>(
     (text, level, ms = 3000, placement = 'left') => {
       const kind = toastLevel(level);
+      // One action, one toast: the same text at the same level and place while it is still
+      // shown (a quick save is announced by the page and by the backend's "file-saved") only
+      // restarts its time.
+      const same = shown.current.find(
+        (t) => t.text === text && t.level === kind && t.placement === placement,
+      );
+      if (same) {
+        const timer = timers.current.get(same.id);
+        if (timer) clearTimeout(timer);
+        timers.current.set(
+          same.id,
+          setTimeout(() => dismiss(same.id), ms),
+        );
+        return;
+      }
       try {
         logRef.current?.(`[${(level ?? 'info').toUpperCase()}] ${text}`);
       } catch (error) {
         console.warn('toast log failed', error);
       }
       const id = nextId.current++;
-      setItems((list) => [...list, { id, level: kind, text, placement }]);
+      shown.current = [...shown.current, { id, level: kind, text, placement }];
+      setItems(shown.current);
       timers.current.set(
         id,
         setTimeout(() => dismiss(id), ms),
@@ -106,9 +132,11 @@ export function ToastProvider({
             data-level={t.level}
             onClick={() => dismiss(t.id)}
           >
-            <span className="toast-icon" aria-hidden="true">
-              {ICONS[t.level]}
-            </span>
+            {toastIcon(t.level, t.text) ? (
+              <span className="toast-icon" aria-hidden="true">
+                {toastIcon(t.level, t.text)}
+              </span>
+            ) : null}
             <span className="toast-message">{t.text}</span>
           </div>
         ))}

@@ -2,8 +2,9 @@ import { useEffect, useRef, type ReactNode } from 'react';
 import { useLatest } from './useLatest';
 
 /**
- * A modal dialog over the main view. Escape and a click beside the box close it
- * (unless `modal` is set, for dialogs whose work must be finished or cancelled).
+ * A modal dialog over the main view. Escape and a click beside the box close it, unless
+ * `modal` is set: a dialog holding a working copy closes only through its own buttons and ✕,
+ * so a stray click beside it never throws edits away.
  */
 export function Dialog({
   title,
@@ -14,6 +15,7 @@ export function Dialog({
   testId,
   closeLabel = 'Close',
   modal = false,
+  initialFocus,
 }: {
   title: ReactNode;
   onClose: () => void;
@@ -23,11 +25,15 @@ export function Dialog({
   testId?: string;
   closeLabel?: string;
   modal?: boolean;
+  /** Selector of the element to focus on opening; else the first field of the body. */
+  initialFocus?: string;
 }) {
   const onCloseRef = useLatest(onClose);
   const boxRef = useRef<HTMLDivElement>(null);
+  const initialFocusRef = useRef(initialFocus);
 
   useEffect(() => {
+    if (modal) return;
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') {
         e.stopPropagation();
@@ -36,15 +42,18 @@ export function Dialog({
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
-  }, [onCloseRef]);
+  }, [onCloseRef, modal]);
 
   useEffect(() => {
     // Focus the first field so typing starts in the dialog, not in the page's shortcuts.
     const box = boxRef.current;
+    const chosen = initialFocusRef.current;
     const first =
+      (chosen ? box?.querySelector<HTMLElement>(chosen) : null) ??
       box?.querySelector<HTMLElement>(
         '.dialog-body input:not([readonly]), .dialog-body textarea',
-      ) ?? box?.querySelector<HTMLElement>('.dialog-body select, .dialog-body button');
+      ) ??
+      box?.querySelector<HTMLElement>('.dialog-body select, .dialog-body button');
     first?.focus();
   }, []);
 

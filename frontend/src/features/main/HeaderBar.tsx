@@ -1,11 +1,11 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { Plan } from '../../model/plan';
 import { useServices } from '../../ui/services';
 import { fileName } from './fileNames';
 import type { LayoutMode, OpenDialog } from './MainView';
 
-/** Local time, 24-hour HH:MM:SS, whatever the UI language. */
+/** Local time, 24-hour HH:MM:SS, whatever the UI language (German digits and colons). */
 export function formatClock(date: Date): string {
   return date.toLocaleTimeString('de-DE', {
     hour: '2-digit',
@@ -50,6 +50,89 @@ function Logo() {
   ) : (
     <span className="logo logo-text">Stagora</span>
   );
+}
+
+/** A label's leading symbol and the words after it ("📝 Plan Data" → ["📝", "Plan Data"]). */
+export function splitIcon(label: string): [string, string] {
+  const match = /^([^\p{L}\p{N}\s]+)\s+(.*)$/u.exec(label);
+  return match ? [match[1]!, match[2]!] : ['', label];
+}
+
+/**
+ * A header button whose words give way to its icon alone when the header runs out of room
+ * (the words stay as tooltip and accessible name). `minor` buttons, used seldom during a show,
+ * give way first.
+ */
+function ToolButton({
+  label,
+  minor = false,
+  ...rest
+}: { label: string; minor?: boolean } & Omit<
+  React.ButtonHTMLAttributes<HTMLButtonElement>,
+  'children'
+> & {
+    'data-testid'?: string;
+  }) {
+  const [icon, text] = splitIcon(label);
+  return (
+    <button type="button" className="btn" title={label} aria-label={label} {...rest}>
+      {icon ? <span aria-hidden="true">{icon}</span> : null}{' '}
+      <span className={`btn-text${minor ? ' minor' : ''}`} aria-hidden="true">
+        {text}
+      </span>
+    </button>
+  );
+}
+
+/** Icon and words of a file button, whose words are the last to give way. */
+function MajorLabel({ label }: { label: string }) {
+  const [icon, text] = splitIcon(label);
+  return (
+    <>
+      {icon ? <span aria-hidden="true">{icon}</span> : null}{' '}
+      <span className="btn-text major">{text}</span>
+    </>
+  );
+}
+
+// How far the header has given way: full words; minor buttons as icons; all tool buttons as
+// icons; the file buttons too.
+const COMPACT_STEPS = ['', 'compact-minor', 'compact', 'compact-all'] as const;
+
+/**
+ * Keeps the header on one row: while its items do not fit, it takes the next compact step;
+ * after every render and resize the full form is tried first again. Works on the element
+ * directly, before paint, so the operator never sees the row wrap or jump.
+ */
+function useCompactHeader() {
+  const ref = useRef<HTMLElement>(null);
+  const fit = useCallback(() => {
+    const header = ref.current;
+    if (!header) return;
+    let step = 0;
+    header.classList.remove(...COMPACT_STEPS.filter(Boolean));
+    while (header.scrollWidth > header.clientWidth + 1 && step < COMPACT_STEPS.length - 1) {
+      step += 1;
+      header.classList.add(COMPACT_STEPS[step]!);
+    }
+    header.dataset.compact = String(step);
+  }, []);
+
+  // Any change of the header's content (language, plan name, badges) may change what fits.
+  useLayoutEffect(fit);
+
+  useEffect(() => {
+    const header = ref.current;
+    if (!header) return;
+    // Fonts that arrive late (emoji, CJK) widen the buttons without resizing the header.
+    void document.fonts?.ready.then(fit);
+    if (typeof ResizeObserver === 'undefined') return; // jsdom has none
+    const observer = new ResizeObserver(fit);
+    observer.observe(header);
+    return () => observer.disconnect();
+  }, [fit]);
+
+  return ref;
 }
 
 /** A button with a menu below it; closes on a click elsewhere or Escape. */
@@ -138,8 +221,10 @@ export function HeaderBar(p: HeaderBarProps) {
     { mode: 'ptz', label: t('layoutUI.ptz') },
   ];
 
+  const ref = useCompactHeader();
+
   return (
-    <header className="header-bar" data-testid="header-bar">
+    <header ref={ref} className="header-bar" data-testid="header-bar">
       <Logo />
       <Clock />
       <span
@@ -174,14 +259,20 @@ export function HeaderBar(p: HeaderBarProps) {
                 ●
               </span>
             ) : null}
-            {t('menu.close')}
+            <MajorLabel label={t('menu.close')} />
           </button>
         </>
       ) : null}
       <span className="spacer" />
       <div className="split-btn">
-        <button type="button" className="btn" onClick={p.onOpen} data-testid="open-plan">
-          {t('menu.open')}
+        <button
+          type="button"
+          className="btn"
+          title={t('menu.open')}
+          onClick={p.onOpen}
+          data-testid="open-plan"
+        >
+          <MajorLabel label={t('menu.open')} />
         </button>
         <Dropdown label="▾" testId="open-menu">
           {(close) => (
@@ -241,8 +332,9 @@ export function HeaderBar(p: HeaderBarProps) {
           disabled={!p.plan}
           onClick={p.onSave}
           data-testid="save-plan"
+          title={t('menu.save')}
         >
-          {t('menu.save')}
+          <MajorLabel label={t('menu.save')} />
         </button>
         <Dropdown label="▾" testId="save-menu" disabled={!p.plan}>
           {(close) => (
@@ -261,43 +353,39 @@ export function HeaderBar(p: HeaderBarProps) {
         </Dropdown>
       </div>
       {p.plan ? (
-        <button
-          type="button"
-          className="btn"
+        <ToolButton
+          label={t('menu.planData')}
           onClick={() => p.onDialog('planData')}
           data-testid="open-plan-data"
-        >
-          {t('menu.planData')}
-        </button>
+        />
       ) : null}
-      <button
-        type="button"
-        className="btn"
+      <ToolButton
+        label={t('menu.export')}
+        minor
         disabled={!p.plan}
         onClick={() => notYet(t('menu.export'))}
-      >
-        {t('menu.export')}
-      </button>
-      <button type="button" className="btn" onClick={() => notYet(t('menu.midi'))}>
-        {t('menu.midi')}
-      </button>
-      <button
-        type="button"
-        className="btn"
+      />
+      <ToolButton label={t('menu.midi')} minor onClick={() => notYet(t('menu.midi'))} />
+      <ToolButton
+        label={t('menu.logs')}
+        minor
         onClick={() => p.onDialog('logs')}
         data-testid="open-logs"
-      >
-        {t('menu.logs')}
-      </button>
-      <button
-        type="button"
-        className="btn"
+      />
+      <ToolButton
+        label={t('menu.settings')}
         onClick={() => p.onDialog('settings')}
         data-testid="open-settings"
+      />
+      <Dropdown
+        label={
+          <>
+            ▦ <span className="btn-text major">{t('layoutUI.layout')}</span>
+          </>
+        }
+        title={t('layoutUI.layout')}
+        testId="layout-menu"
       >
-        {t('menu.settings')}
-      </button>
-      <Dropdown label={`▦ ${t('layoutUI.layout')}`} testId="layout-menu">
         {(close) =>
           layouts.map(({ mode, label }) => (
             <button
@@ -326,9 +414,12 @@ export function HeaderBar(p: HeaderBarProps) {
       >
         {p.dark ? '☀️' : '🌙'}
       </button>
-      <button type="button" className="btn" onClick={p.onRefresh} data-testid="refresh-vmix">
-        {t('menu.refresh')}
-      </button>
+      <ToolButton
+        label={t('menu.refresh')}
+        minor
+        onClick={p.onRefresh}
+        data-testid="refresh-vmix"
+      />
       {p.quitButton}
     </header>
   );

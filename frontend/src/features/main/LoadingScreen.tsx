@@ -1,4 +1,5 @@
 import { useI18n } from '../../i18n/I18n';
+import { formatTime } from '../../i18n/locale';
 
 export function LoadingScreen({
   connected,
@@ -9,7 +10,7 @@ export function LoadingScreen({
   inputCount: number;
   lastUpdate: Date | null;
 }) {
-  const { t } = useI18n();
+  const { t, language } = useI18n();
   return (
     <div className="loading-screen" data-testid="loading-screen">
       <div className="spinner" aria-hidden="true" />
@@ -19,7 +20,7 @@ export function LoadingScreen({
       ) : null}
       {connected && lastUpdate ? (
         <div className="loading-status">
-          {t('app.lastUpdate', { time: lastUpdate.toLocaleTimeString() })}
+          {t('app.lastUpdate', { time: formatTime(lastUpdate, language) })}
         </div>
       ) : null}
     </div>

@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useLatest } from '../../ui/useLatest';
 import { I18nProvider, makeI18n } from '../../i18n/I18n';
+import { htmlDir, htmlLang } from '../../i18n/locale';
 import type { Config } from '../../model/config';
 import type { Plan, PlanHeader } from '../../model/plan';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
@@ -68,6 +69,7 @@ export function MainView({
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [webControllerRunning, setWebControllerRunning] = useState(false);
 
+  const mainAreaRef = useRef<HTMLElement>(null);
   const language = config?.language || 'DE';
   const i18n = useMemo(() => makeI18n(language), [language]);
   const { t } = i18n;
@@ -77,8 +79,31 @@ export function MainView({
     document.documentElement.dataset.theme = dark ? 'dark' : 'light';
   }, [dark]);
   useEffect(() => {
+    document.documentElement.lang = htmlLang(language);
+    document.documentElement.dir = htmlDir(language);
+  }, [language]);
+  useEffect(() => {
     document.title = documentTitle(filePath, modified);
   }, [filePath, modified]);
+
+  // Toasts start below the header bar (and the update banner above it), never over the clock
+  // or the vMix badge; the main area's top follows both when they change height.
+  const loaded = config !== null;
+  useEffect(() => {
+    const area = mainAreaRef.current;
+    if (!area) return;
+    const root = document.documentElement;
+    const place = () =>
+      root.style.setProperty('--toast-top', `${area.getBoundingClientRect().top + 12}px`);
+    place();
+    if (typeof ResizeObserver === 'undefined') return; // jsdom has none
+    const observer = new ResizeObserver(place);
+    observer.observe(area);
+    return () => {
+      observer.disconnect();
+      root.style.removeProperty('--toast-top');
+    };
+  }, [loaded]);
 
   const vmix = useVmixLink(config, services, () =>
     notify(t('messages.inputsReloaded'), 'success', 2000),
@@ -327,7 +352,7 @@ export function MainView({
             }}
             quitButton={quitButton}
           />
-          <main className="main-area">
+          <main className="main-area" ref={mainAreaRef}>
             {plan ? (
               <CueTable
                 plan={plan}

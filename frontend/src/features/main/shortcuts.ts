@@ -114,6 +114,14 @@ export function shortcutFor(e: KeyInfo): ShortcutAction | null {
   return null;
 }
 
+/**
+ * Whether the key goes to an open dialog (settings, plan data …): keys typed there belong to
+ * the dialog, so vMix shortcuts stay quiet; the file shortcuts still work.
+ */
+export function isInDialog(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('[aria-modal="true"]') !== null;
+}
+
 /** Whether typing goes into a field, where no shortcut may fire. */
 export function isTypingTarget(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;

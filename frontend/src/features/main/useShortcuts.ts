@@ -5,7 +5,7 @@ import type { Plan } from '../../model/plan';
 import type { Services } from '../../ui/services';
 import { errorText } from '../../ui/services';
 import type { VmixApiService } from '../../vmix/VmixApiService';
-import { isTypingTarget, shortcutFor } from './shortcuts';
+import { isInDialog, isTypingTarget, shortcutFor } from './shortcuts';
 
 const SHORTCUT_TOAST_MS = 1500;
 
@@ -96,6 +96,7 @@ export function useShortcuts(deps: ShortcutDeps): void {
       }
 
       if (d.config?.keyboard_shortcuts_enabled === false || !d.connected) return;
+      if (isInDialog(e.target) || isInDialog(document.activeElement)) return;
       e.preventDefault();
       e.stopPropagation();
       switch (action.kind) {

@@ -2,7 +2,8 @@ import { useEffect, useRef, type ReactNode } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
 import type { BasisDatenField, DynamicContact, PlanHeader } from '../../model/plan';
 import { errorText, useServices } from '../../ui/services';
-import { dateFromControl, dateToControl, lengthFromTimes, timeToControl } from './dateLength';
+import { lengthFromTimes } from './dateLength';
+import { DateField, TimeField } from './DateTimeFields';
 import './planData.css';
 
 const replaceAt = <T,>(list: readonly T[], index: number, item: T): T[] =>
@@ -191,29 +192,24 @@ export function HeaderEditor({
           />
         </Line>
         <Line caption={standardCaption(t('header.datum'))}>
-          <input
-            type="date"
-            data-testid="plan-data-datum"
-            value={dateToControl(header.datum)}
-            onChange={(e) => update({ datum: dateFromControl(e.target.value) })}
+          <DateField
+            testId="plan-data-datum"
+            value={header.datum}
+            onChange={(datum) => update({ datum })}
           />
         </Line>
         <Line caption={standardCaption(t('header.von'))}>
-          <input
-            type="time"
-            step={1}
-            data-testid="plan-data-von"
-            value={timeToControl(header.von)}
-            onChange={(e) => setTime('von', e.target.value)}
+          <TimeField
+            testId="plan-data-von"
+            value={header.von}
+            onChange={(value) => setTime('von', value)}
           />
         </Line>
         <Line caption={standardCaption(t('header.bis'))}>
-          <input
-            type="time"
-            step={1}
-            data-testid="plan-data-bis"
-            value={timeToControl(header.bis)}
-            onChange={(e) => setTime('bis', e.target.value)}
+          <TimeField
+            testId="plan-data-bis"
+            value={header.bis}
+            onChange={(value) => setTime('bis', value)}
           />
         </Line>
         <Line caption={standardCaption(t('header.laenge'))}>

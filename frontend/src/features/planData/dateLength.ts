@@ -1,36 +1,20 @@
 /**
- * Conversions between the plan header's stored date and times and what the date and time
- * controls work with, and the show length derived from start and end.
+ * The plan header's stored date in ISO form (what the date field formats for the UI language),
+ * and the show length derived from start and end.
  */
 
 const pad2 = (n: number | string): string => String(n).padStart(2, '0');
 
 /**
- * Stored `datum` → value of a date control. "D.M.YYYY" and "DD.MM.YYYY" become "YYYY-MM-DD";
- * a value already in that form stays; anything else gives "" (an empty control).
+ * Stored `datum` → ISO date. "D.M.YYYY" and "DD.MM.YYYY" become "YYYY-MM-DD";
+ * a value already in that form stays; anything else gives "" (no date).
  */
-export function dateToControl(stored: string | null | undefined): string {
+export function isoDate(stored: string | null | undefined): string {
   const text = (stored ?? '').trim();
   const dotted = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/.exec(text);
   if (dotted) return `${dotted[3]}-${pad2(dotted[2]!)}-${pad2(dotted[1]!)}`;
   if (/^\d{4}-\d{2}-\d{2}$/.test(text)) return text;
   return '';
-}
-
-/** Value of a date control ("YYYY-MM-DD") → stored `datum` "DD.MM.YYYY"; "" when not a date. */
-export function dateFromControl(value: string): string {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(value.trim());
-  return match ? `${match[3]}.${match[2]}.${match[1]}` : '';
-}
-
-/**
- * Stored `von`/`bis` → value of a time control, which needs two-digit hours ("9:30:00" →
- * "09:30:00"). Texts that are no time give "".
- */
-export function timeToControl(stored: string | null | undefined): string {
-  const match = /^(\d{1,2}):(\d{2})(?::(\d{2}))?$/.exec((stored ?? '').trim());
-  if (!match) return '';
-  return `${pad2(match[1]!)}:${match[2]}${match[3] === undefined ? '' : `:${match[3]}`}`;
 }
 
 /** Hours and minutes of a time text as minutes of the day; seconds are ignored. */

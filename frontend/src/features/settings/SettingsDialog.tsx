@@ -86,6 +86,32 @@ function initialDraft(config: Config, effective: Config): Config {
   };
 }
 
+/**
+ * The open plan's header carrying the dialog's playback defaults (and an edited column
+ * caption), or null when none of them differs from what the plan has in effect now (its own
+ * value, else the configuration's): saving unchanged settings must not mark the plan modified.
+ */
+export function playbackHeader(
+  header: PlanHeader,
+  copy: Config,
+  effective: Config,
+  columnName: string | null,
+): PlanHeader | null {
+  const changed =
+    (columnName !== null && columnName !== header.live_grafik_column_name) ||
+    copy.auto_restart_before_playback !== effective.auto_restart_before_playback ||
+    copy.default_drag_transition !== effective.default_drag_transition ||
+    copy.default_image_duration !== effective.default_image_duration;
+  if (!changed) return null;
+  return {
+    ...header,
+    ...(columnName !== null ? { live_grafik_column_name: columnName } : {}),
+    autoRestartBeforePlayback: copy.auto_restart_before_playback,
+    defaultDragTransition: copy.default_drag_transition,
+    defaultImageDuration: copy.default_image_duration,
+  };
+}
+
 export function SettingsDialog(props: SettingsDialogProps): JSX.Element {
   const { config, effectiveConfig, plan, onSave, onUpdatePlanHeader, onClose } = props;
   const { t } = useI18n();
@@ -116,13 +142,13 @@ export function SettingsDialog(props: SettingsDialogProps): JSX.Element {
   const save = async () => {
     const copy = withForcedValues(draft);
     if (plan) {
-      onUpdatePlanHeader({
-        ...plan.header,
-        ...(columnEdited ? { live_grafik_column_name: columnName } : {}),
-        autoRestartBeforePlayback: copy.auto_restart_before_playback,
-        defaultDragTransition: copy.default_drag_transition,
-        defaultImageDuration: copy.default_image_duration,
-      });
+      const header = playbackHeader(
+        plan.header,
+        copy,
+        effectiveConfig,
+        columnEdited ? columnName : null,
+      );
+      if (header) onUpdatePlanHeader(header);
     }
     setSaving(true);
     try {
@@ -188,6 +214,8 @@ export function SettingsDialog(props: SettingsDialogProps): JSX.Element {
       testId="settings-dialog"
       className="settings-dialog"
       closeLabel={t('settings.close')}
+      modal
+      initialFocus='[role="tab"][aria-selected="true"]'
     >
       <div className="settings-layout">
         <nav className="settings-nav" role="tablist" aria-orientation="vertical">

@@ -76,7 +76,7 @@ export default {
       'Proporciona las imágenes de vista previa de los inputs de vMix y de los elementos de listas de vídeo.',
     host: 'Host/IP del servidor',
     hostHint: 'El servidor se ejecuta en el equipo de vMix (dirección de vMix Main).',
-    port: 'Port del servidor',
+    port: 'Puerto del servidor',
     portHint: 'Predeterminado: 8098',
     showHint: 'Mostrar aviso cuando falten miniaturas',
     showHintDesc:
@@ -92,12 +92,12 @@ export default {
     qsTitle: '🚀 Inicio rápido (vMix en otro equipo)',
     qs1: 'Descargue Cuvelo Thumbnail Server en el equipo de vMix.',
     qs2: 'Inícielo allí; encuentra vMix en el mismo equipo por sí solo.',
-    qs3: 'Introduzca la IP del equipo de vMix en vMix Main y mantenga el Port que se muestra aquí.',
+    qs3: 'Introduzca la IP del equipo de vMix en vMix Main y mantenga el puerto que se muestra aquí.',
     qs4: 'Pulse "🔌 Probar conexión": las imágenes de vista previa aparecen en el explorador de inputs en segundos.',
     qsFfmpeg:
       'Opcional: ffmpeg en el equipo de vMix ofrece miniaturas más pequeñas y vistas previas de los elementos de listas de vídeo.',
     qsNetwork:
-      'Ambos equipos deben estar en la misma red; permita el Port en el cortafuegos del equipo de vMix.',
+      'Ambos equipos deben estar en la misma red; permita el puerto en el cortafuegos del equipo de vMix.',
     download: '⬇️ Descargar Thumbnail Server',
     mockNoThumbs:
       'No hay imágenes de vista previa: el mock se guardará SIN miniaturas (mosaicos grises al planificar sin conexión). ¿Guardar de todos modos? Consejo: Cuvelo Thumbnail Server se configura en 2 minutos.',
@@ -113,7 +113,7 @@ export default {
       'Fornece as imagens de pré-visualização dos inputs do vMix e dos itens de listas de vídeo.',
     host: 'Host/IP do servidor',
     hostHint: 'O servidor corre no computador do vMix (endereço do vMix Main).',
-    port: 'Port do servidor',
+    port: 'Porta do servidor',
     portHint: 'Predefinição: 8098',
     showHint: 'Mostrar aviso quando faltam miniaturas',
     showHintDesc:
@@ -129,12 +129,12 @@ export default {
     qsTitle: '🚀 Início rápido (vMix noutro computador)',
     qs1: 'Transfira o Cuvelo Thumbnail Server para o computador do vMix.',
     qs2: 'Inicie-o lá; ele encontra o vMix no mesmo computador sozinho.',
-    qs3: 'Introduza o IP do computador do vMix em vMix Main e mantenha o Port mostrado aqui.',
+    qs3: 'Introduza o IP do computador do vMix em vMix Main e mantenha a porta mostrada aqui.',
     qs4: 'Clique em "🔌 Testar ligação" — as imagens de pré-visualização aparecem no navegador de inputs em segundos.',
     qsFfmpeg:
       'Opcional: o ffmpeg no computador do vMix dá miniaturas mais pequenas e pré-visualizações dos itens de listas de vídeo.',
     qsNetwork:
-      'Ambos os computadores têm de estar na mesma rede; permita o Port na firewall do computador do vMix.',
+      'Ambos os computadores têm de estar na mesma rede; permita a porta na firewall do computador do vMix.',
     download: '⬇️ Transferir Thumbnail Server',
     mockNoThumbs:
       'Sem imagens de pré-visualização — o mock será guardado SEM miniaturas (mosaicos cinzentos ao planear offline). Guardar mesmo assim? Dica: o Cuvelo Thumbnail Server configura-se em 2 minutos.',
@@ -184,7 +184,7 @@ export default {
     intro: 'Fornisce le immagini di anteprima degli input vMix e degli elementi delle liste video.',
     host: 'Host/IP del server',
     hostHint: 'Il server gira sul computer di vMix (indirizzo di vMix Main).',
-    port: 'Port del server',
+    port: 'Porta del server',
     portHint: 'Predefinita: 8098',
     showHint: 'Mostra un suggerimento quando mancano le miniature',
     showHintDesc:
@@ -200,12 +200,12 @@ export default {
     qsTitle: '🚀 Avvio rapido (vMix su un altro computer)',
     qs1: 'Scarica Cuvelo Thumbnail Server sul computer di vMix.',
     qs2: 'Avvialo lì; trova da solo vMix sullo stesso computer.',
-    qs3: 'Inserisci l’IP del computer di vMix in vMix Main e mantieni il Port indicato qui.',
+    qs3: 'Inserisci l’IP del computer di vMix in vMix Main e mantieni la porta indicata qui.',
     qs4: 'Fai clic su "🔌 Prova connessione" — le anteprime compaiono nel browser degli input in pochi secondi.',
     qsFfmpeg:
       'Facoltativo: ffmpeg sul computer di vMix offre miniature più leggere e anteprime degli elementi delle liste video.',
     qsNetwork:
-      'Entrambi i computer devono essere nella stessa rete; consenti il Port nel firewall del computer di vMix.',
+      'Entrambi i computer devono essere nella stessa rete; consenti la porta nel firewall del computer di vMix.',
     download: '⬇️ Scarica Thumbnail Server',
     mockNoThumbs:
       'Nessuna immagine di anteprima disponibile — il mock verrà salvato SENZA miniature (riquadri grigi nella pianificazione offline). Salvare comunque? Suggerimento: Cuvelo Thumbnail Server si configura in 2 minuti.',
@@ -219,7 +219,7 @@ export default {
     intro: 'Levert de voorbeeldbeelden van vMix-inputs en van items in videolijsten.',
     host: 'Server host/IP',
     hostHint: 'De server draait op de vMix-computer (adres van vMix Main).',
-    port: 'Server Port',
+    port: 'Serverpoort',
     portHint: 'Standaard: 8098',
     showHint: 'Tip tonen als miniaturen ontbreken',
     showHintDesc:
@@ -235,12 +235,12 @@ export default {
     qsTitle: '🚀 Snelstart (vMix op een andere computer)',
     qs1: 'Download de Cuvelo Thumbnail Server op de vMix-computer.',
     qs2: 'Start hem daar; hij vindt vMix op dezelfde computer vanzelf.',
-    qs3: 'Voer het IP van de vMix-computer in bij vMix Main en houd de hier getoonde Port aan.',
+    qs3: 'Voer het IP van de vMix-computer in bij vMix Main en houd de hier getoonde poort aan.',
     qs4: 'Klik op "🔌 Verbinding testen" — de voorbeeldbeelden verschijnen binnen enkele seconden in de inputbrowser.',
     qsFfmpeg:
       'Optioneel: ffmpeg op de vMix-computer geeft kleinere miniaturen en voorbeelden van videolijstitems.',
     qsNetwork:
-      'Beide computers moeten in hetzelfde netwerk zitten; sta de Port toe in de firewall van de vMix-computer.',
+      'Beide computers moeten in hetzelfde netwerk zitten; sta de poort toe in de firewall van de vMix-computer.',
     download: '⬇️ Thumbnail Server downloaden',
     mockNoThumbs:
       'Geen voorbeeldbeelden beschikbaar — de mock wordt ZONDER miniaturen opgeslagen (grijze tegels bij offline plannen). Toch opslaan? Tip: de Cuvelo Thumbnail Server is in 2 minuten ingesteld.',
@@ -254,7 +254,7 @@ export default {
     intro: 'Toimittaa vMix-inputtien ja videolistojen kohteiden esikatselukuvat.',
     host: 'Palvelimen osoite/IP',
     hostHint: 'Palvelin toimii vMix-koneella (vMix Mainin osoite).',
-    port: 'Palvelimen Port',
+    port: 'Palvelimen portti',
     portHint: 'Oletus: 8098',
     showHint: 'Näytä vihje, kun pikkukuvat puuttuvat',
     showHintDesc: 'Input-selain neuvoo käyttöönotossa, jos esikatselukuvia ei tule.',
@@ -269,12 +269,12 @@ export default {
     qsTitle: '🚀 Pika-aloitus (vMix toisella koneella)',
     qs1: 'Lataa Cuvelo Thumbnail Server vMix-koneelle.',
     qs2: 'Käynnistä se siellä; se löytää saman koneen vMixin itse.',
-    qs3: 'Syötä vMix-koneen IP kohtaan vMix Main ja pidä tässä näkyvä Port.',
+    qs3: 'Syötä vMix-koneen IP kohtaan vMix Main ja pidä tässä näkyvä portti.',
     qs4: 'Napsauta "🔌 Testaa yhteys" — esikatselukuvat näkyvät input-selaimessa sekunneissa.',
     qsFfmpeg:
       'Valinnainen: ffmpeg vMix-koneella antaa pienempiä pikkukuvia ja videolistojen kohteiden esikatselun.',
     qsNetwork:
-      'Molempien koneiden on oltava samassa verkossa; salli Port vMix-koneen palomuurissa.',
+      'Molempien koneiden on oltava samassa verkossa; salli portti vMix-koneen palomuurissa.',
     download: '⬇️ Lataa Thumbnail Server',
     mockNoThumbs:
       'Esikatselukuvia ei ole — mock tallennetaan ILMAN pikkukuvia (harmaat ruudut offline-suunnittelussa). Tallennetaanko silti? Vinkki: Cuvelo Thumbnail Server on käytössä 2 minuutissa.',
@@ -288,7 +288,7 @@ export default {
     intro: 'Levererar förhandsbilderna för vMix-inputs och objekt i videolistor.',
     host: 'Server-värd/IP',
     hostHint: 'Servern körs på vMix-datorn (adressen till vMix Main).',
-    port: 'Server-Port',
+    port: 'Serverport',
     portHint: 'Standard: 8098',
     showHint: 'Visa tips när miniatyrer saknas',
     showHintDesc: 'Input-bläddraren förklarar installationen när inga förhandsbilder kommer.',
@@ -322,7 +322,7 @@ export default {
     intro: 'Leverer forhåndsbillederne af vMix-inputs og elementer i videolister.',
     host: 'Server-vært/IP',
     hostHint: 'Serveren kører på vMix-computeren (adressen på vMix Main).',
-    port: 'Server-Port',
+    port: 'Serverport',
     portHint: 'Standard: 8098',
     showHint: 'Vis tip, når miniaturer mangler',
     showHintDesc: 'Input-browseren forklarer opsætningen, når der ikke kommer forhåndsbilleder.',
@@ -353,7 +353,7 @@ export default {
     hintProject: 'ℹ️ Projektside',
   },
   CZ: {
-    intro: 'Dodává náhledové obrázky vstupů vMix a položek video seznamů.',
+    intro: 'Dodává náhledové obrázky inputů vMix a položek video seznamů.',
     host: 'Hostitel/IP serveru',
     hostHint: 'Server běží na počítači s vMix (adresa vMix Main).',
     port: 'Port serveru',
@@ -386,7 +386,7 @@ export default {
     hintProject: 'ℹ️ Stránka projektu',
   },
   SK: {
-    intro: 'Dodáva náhľadové obrázky vstupov vMix a položiek video zoznamov.',
+    intro: 'Dodáva náhľadové obrázky inputov vMix a položiek video zoznamov.',
     host: 'Hostiteľ/IP servera',
     hostHint: 'Server beží na počítači s vMix (adresa vMix Main).',
     port: 'Port servera',
@@ -456,7 +456,7 @@ export default {
     intro: 'Szolgáltatja a vMix inputok és a videólisták elemeinek előnézeti képeit.',
     host: 'Szerver hoszt/IP',
     hostHint: 'A szerver a vMix gépen fut (a vMix Main címe).',
-    port: 'Szerver Port',
+    port: 'Szerverport',
     portHint: 'Alapértelmezett: 8098',
     showHint: 'Tipp megjelenítése, ha hiányoznak a bélyegképek',
     showHintDesc: 'Az input-böngésző elmagyarázza a beállítást, ha nem érkeznek előnézeti képek.',
@@ -528,7 +528,7 @@ export default {
       'Παρέχει τις εικόνες προεπισκόπησης των inputs του vMix και των στοιχείων των λιστών βίντεο.',
     host: 'Host/IP διακομιστή',
     hostHint: 'Ο διακομιστής τρέχει στον υπολογιστή του vMix (διεύθυνση του vMix Main).',
-    port: 'Port διακομιστή',
+    port: 'Θύρα διακομιστή',
     portHint: 'Προεπιλογή: 8098',
     showHint: 'Εμφάνιση υπόδειξης όταν λείπουν μικρογραφίες',
     showHintDesc: 'Ο περιηγητής inputs εξηγεί τη ρύθμιση όταν δεν φτάνουν εικόνες προεπισκόπησης.',
@@ -543,12 +543,12 @@ export default {
     qsTitle: '🚀 Γρήγορη εκκίνηση (vMix σε άλλον υπολογιστή)',
     qs1: 'Κατεβάστε το Cuvelo Thumbnail Server στον υπολογιστή του vMix.',
     qs2: 'Εκκινήστε το εκεί· βρίσκει μόνο του το vMix στον ίδιο υπολογιστή.',
-    qs3: 'Εισαγάγετε το IP του υπολογιστή του vMix στο vMix Main και κρατήστε το Port που φαίνεται εδώ.',
+    qs3: 'Εισαγάγετε το IP του υπολογιστή του vMix στο vMix Main και κρατήστε τη θύρα που φαίνεται εδώ.',
     qs4: 'Πατήστε «🔌 Δοκιμή σύνδεσης» — οι προεπισκοπήσεις εμφανίζονται στον περιηγητή inputs μέσα σε λίγα δευτερόλεπτα.',
     qsFfmpeg:
       'Προαιρετικά: το ffmpeg στον υπολογιστή του vMix δίνει μικρότερες μικρογραφίες και προεπισκοπήσεις των στοιχείων λιστών βίντεο.',
     qsNetwork:
-      'Οι δύο υπολογιστές πρέπει να είναι στο ίδιο δίκτυο· επιτρέψτε το Port στο τείχος προστασίας του υπολογιστή του vMix.',
+      'Οι δύο υπολογιστές πρέπει να είναι στο ίδιο δίκτυο· επιτρέψτε τη θύρα στο τείχος προστασίας του υπολογιστή του vMix.',
     download: '⬇️ Λήψη Thumbnail Server',
     mockNoThumbs:
       'Δεν υπάρχουν εικόνες προεπισκόπησης — το mock θα αποθηκευτεί ΧΩΡΙΣ μικρογραφίες (γκρι πλακίδια στον σχεδιασμό εκτός σύνδεσης). Αποθήκευση παρ’ όλα αυτά; Συμβουλή: το Cuvelo Thumbnail Server ρυθμίζεται σε 2 λεπτά.',
@@ -563,7 +563,7 @@ export default {
     intro: 'vMix input과 비디오 리스트 항목의 미리보기 이미지를 제공합니다.',
     host: '서버 호스트/IP',
     hostHint: '서버는 vMix 컴퓨터에서 실행됩니다 (vMix Main 주소).',
-    port: '서버 Port',
+    port: '서버 포트',
     portHint: '기본값: 8098',
     showHint: '썸네일이 없을 때 안내 표시',
     showHintDesc: '미리보기 이미지가 오지 않으면 input 브라우저가 설정 방법을 안내합니다.',
@@ -578,12 +578,12 @@ export default {
     qsTitle: '🚀 빠른 시작 (다른 컴퓨터의 vMix)',
     qs1: 'vMix 컴퓨터에 Cuvelo Thumbnail Server를 다운로드합니다.',
     qs2: '그곳에서 실행합니다. 같은 컴퓨터의 vMix를 자동으로 찾습니다.',
-    qs3: 'vMix Main에 vMix 컴퓨터의 IP를 입력하고 여기 표시된 Port를 그대로 둡니다.',
+    qs3: 'vMix Main에 vMix 컴퓨터의 IP를 입력하고 여기 표시된 포트를 그대로 둡니다.',
     qs4: '"🔌 연결 테스트"를 클릭하면 몇 초 안에 input 브라우저에 미리보기 이미지가 나타납니다.',
     qsFfmpeg:
       '선택 사항: vMix 컴퓨터에 ffmpeg가 있으면 더 작은 썸네일과 비디오 리스트 항목 미리보기를 제공합니다.',
     qsNetwork:
-      '두 컴퓨터는 같은 네트워크에 있어야 하며, vMix 컴퓨터의 방화벽에서 Port를 허용해야 합니다.',
+      '두 컴퓨터는 같은 네트워크에 있어야 하며, vMix 컴퓨터의 방화벽에서 포트를 허용해야 합니다.',
     download: '⬇️ Thumbnail Server 다운로드',
     mockNoThumbs:
       '미리보기 이미지가 없습니다 — mock이 썸네일 없이 저장됩니다 (오프라인 계획 시 회색 타일). 그래도 저장할까요? 팁: Cuvelo Thumbnail Server는 2분이면 설정됩니다.',
@@ -597,7 +597,7 @@ export default {
     intro: 'vMix の input とビデオリスト項目のプレビュー画像を提供します。',
     host: 'サーバーのホスト/IP',
     hostHint: 'サーバーは vMix のマシンで動作します(vMix Main のアドレス)。',
-    port: 'サーバーの Port',
+    port: 'サーバーのポート',
     portHint: '既定値: 8098',
     showHint: 'サムネイルがないときにヒントを表示',
     showHintDesc: 'プレビュー画像が届かないとき、input ブラウザーが設定方法を案内します。',
@@ -612,12 +612,12 @@ export default {
     qsTitle: '🚀 クイックスタート(別のコンピューターの vMix)',
     qs1: 'Cuvelo Thumbnail Server を vMix のコンピューターにダウンロードします。',
     qs2: 'そこで起動します。同じコンピューターの vMix を自動で見つけます。',
-    qs3: 'vMix Main に vMix のコンピューターの IP を入力し、ここに表示された Port はそのままにします。',
+    qs3: 'vMix Main に vMix のコンピューターの IP を入力し、ここに表示されたポートはそのままにします。',
     qs4: '「🔌 接続テスト」をクリックすると、数秒で input ブラウザーにプレビュー画像が表示されます。',
     qsFfmpeg:
       'オプション: vMix のコンピューターに ffmpeg があると、サムネイルが小さくなり、ビデオリスト項目のプレビューも表示されます。',
     qsNetwork:
-      '両方のコンピューターが同じネットワークにある必要があります。vMix のコンピューターのファイアウォールで Port を許可してください。',
+      '両方のコンピューターが同じネットワークにある必要があります。vMix のコンピューターのファイアウォールでポートを許可してください。',
     download: '⬇️ Thumbnail Server をダウンロード',
     mockNoThumbs:
       'プレビュー画像がありません — mock はサムネイルなしで保存されます(オフライン計画時は灰色のタイル)。それでも保存しますか? ヒント: Cuvelo Thumbnail Server は 2 分で設定できます。',
@@ -631,7 +631,7 @@ export default {
     intro: '提供 vMix input 和视频列表项目的预览图。',
     host: '服务器主机/IP',
     hostHint: '服务器运行在 vMix 电脑上(vMix Main 的地址)。',
-    port: '服务器 Port',
+    port: '服务器端口',
     portHint: '默认: 8098',
     showHint: '缺少缩略图时显示提示',
     showHintDesc: '收不到预览图时,input 浏览器会说明如何设置。',
@@ -644,10 +644,10 @@ export default {
     qsTitle: '🚀 快速入门(vMix 在另一台电脑上)',
     qs1: '将 Cuvelo Thumbnail Server 下载到 vMix 电脑上。',
     qs2: '在那里启动它;它会自动找到同一台电脑上的 vMix。',
-    qs3: '在 vMix Main 中输入 vMix 电脑的 IP,并保留此处显示的 Port。',
+    qs3: '在 vMix Main 中输入 vMix 电脑的 IP,并保留此处显示的端口。',
     qs4: '点击"🔌 测试连接" — 几秒钟内预览图就会出现在 input 浏览器中。',
     qsFfmpeg: '可选: vMix 电脑上的 ffmpeg 可提供更小的缩略图和视频列表项目的预览。',
-    qsNetwork: '两台电脑必须在同一网络中;请在 vMix 电脑的防火墙中放行该 Port。',
+    qsNetwork: '两台电脑必须在同一网络中;请在 vMix 电脑的防火墙中放行该端口。',
     download: '⬇️ 下载 Thumbnail Server',
     mockNoThumbs:
       '没有可用的预览图 — mock 将在没有缩略图的情况下保存(离线规划时显示灰色方块)。仍要保存吗?提示: Cuvelo Thumbnail Server 只需 2 分钟即可设置完成。',

@@ -80,7 +80,7 @@ export default {
     cueCount: '{count} cues',
     time: 'Tijd',
     until: 'Tot',
-    length: 'Duur',
+    length: 'Lengte',
     segment: 'Onderdeel',
     location: 'Locatie',
     notes: 'Notities',

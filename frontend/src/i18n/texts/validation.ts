@@ -26,7 +26,7 @@ export default {
     number: 'Introduce un número',
     duration: 'Duración no válida (p. ej. 33:45, 1:30:00 o 230)',
     ipAddress: 'Dirección IP no válida (p. ej. 192.168.1.100)',
-    port: 'El Port debe estar entre 1 y 65535',
+    port: 'El puerto debe estar entre 1 y 65535',
     valid: 'Válido',
   },
   PT: {
@@ -35,7 +35,7 @@ export default {
     number: 'Insira um número',
     duration: 'Duração inválida (ex.: 33:45, 1:30:00 ou 230)',
     ipAddress: 'Endereço IP inválido (ex.: 192.168.1.100)',
-    port: 'O Port deve estar entre 1 e 65535',
+    port: 'A porta deve estar entre 1 e 65535',
     valid: 'Válido',
   },
   FR: {
@@ -53,7 +53,7 @@ export default {
     number: 'Inserisci un numero',
     duration: 'Durata non valida (es. 33:45, 1:30:00 o 230)',
     ipAddress: 'Indirizzo IP non valido (es. 192.168.1.100)',
-    port: 'Il Port deve essere compreso tra 1 e 65535',
+    port: 'La porta deve essere compresa tra 1 e 65535',
     valid: 'Valido',
   },
   NL: {
@@ -62,7 +62,7 @@ export default {
     number: 'Voer een getal in',
     duration: 'Ongeldige duur (bijv. 33:45, 1:30:00 of 230)',
     ipAddress: 'Ongeldig IP-adres (bijv. 192.168.1.100)',
-    port: 'Port moet tussen 1 en 65535 liggen',
+    port: 'Poort moet tussen 1 en 65535 liggen',
     valid: 'Geldig',
   },
   FI: {
@@ -71,7 +71,7 @@ export default {
     number: 'Anna numero',
     duration: 'Virheellinen kesto (esim. 33:45, 1:30:00 tai 230)',
     ipAddress: 'Virheellinen IP-osoite (esim. 192.168.1.100)',
-    port: 'Port-arvon on oltava välillä 1–65535',
+    port: 'Portin on oltava välillä 1–65535',
     valid: 'Kelvollinen',
   },
   SV: {
@@ -143,7 +143,7 @@ export default {
     number: 'Εισαγάγετε έναν αριθμό',
     duration: 'Μη έγκυρη διάρκεια (π.χ. 33:45, 1:30:00 ή 230)',
     ipAddress: 'Μη έγκυρη διεύθυνση IP (π.χ. 192.168.1.100)',
-    port: 'Η Port πρέπει να είναι από 1 έως 65535',
+    port: 'Η θύρα πρέπει να είναι από 1 έως 65535',
     valid: 'Έγκυρο',
   },
   KO: {
@@ -152,7 +152,7 @@ export default {
     number: '숫자를 입력하세요',
     duration: '잘못된 길이 (예: 33:45, 1:30:00 또는 230)',
     ipAddress: '잘못된 IP 주소 (예: 192.168.1.100)',
-    port: 'Port는 1에서 65535 사이여야 합니다',
+    port: '포트는 1에서 65535 사이여야 합니다',
     valid: '유효함',
   },
   JA: {
@@ -161,7 +161,7 @@ export default {
     number: '数値を入力してください',
     duration: '無効な長さです (例: 33:45、1:30:00、230)',
     ipAddress: '無効な IP アドレスです (例: 192.168.1.100)',
-    port: 'Port は 1～65535 の範囲で指定してください',
+    port: 'ポートは 1～65535 の範囲で指定してください',
     valid: '有効',
   },
   ZH: {
@@ -170,7 +170,7 @@ export default {
     number: '请输入数字',
     duration: '无效的时长（例如 33:45、1:30:00 或 230）',
     ipAddress: '无效的 IP 地址（例如 192.168.1.100）',
-    port: 'Port 必须介于 1 到 65535 之间',
+    port: '端口必须介于 1 到 65535 之间',
     valid: '有效',
   },
   PL: {

@@ -37,6 +37,9 @@ function setup(overrides: { connected?: boolean; config?: Config } = {}) {
         <input aria-label="field" />
         <textarea aria-label="notes" />
         <button type="button">plain</button>
+        <div role="dialog" aria-modal="true">
+          <button type="button">in a dialog</button>
+        </div>
       </div>
     );
   }
@@ -57,6 +60,16 @@ describe('keyboard shortcuts on the page', () => {
     await user.click(getByText('plain'));
     await user.keyboard('{Shift>}r{/Shift}');
     expect(executeCommand).toHaveBeenCalledWith('Restart', { Input: '-1' });
+  });
+
+  it('vMix keys do nothing while a dialog has the focus, file keys still work', async () => {
+    const user = userEvent.setup();
+    const { executeCommand, files, getByText } = setup();
+    // The settings open with their tab rail focused: a stray "c" must not cut on air.
+    await user.click(getByText('in a dialog'));
+    await user.keyboard('cr{F1}{Control>}s{/Control}');
+    expect(executeCommand).not.toHaveBeenCalled();
+    expect(files.save).toHaveBeenCalledTimes(1);
   });
 
   it.each([

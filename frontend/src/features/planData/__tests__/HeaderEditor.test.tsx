@@ -24,7 +24,11 @@ const baseHeader: PlanHeader = {
  * The dialog as the main view uses it: the plan lives outside, every change replaces it.
  * `plans` records each plan the dialog produced.
  */
-function setup(header: Partial<PlanHeader> = {}, call: Services['bridge']['call'] = vi.fn()) {
+function setup(
+  header: Partial<PlanHeader> = {},
+  call: Services['bridge']['call'] = vi.fn(),
+  language = 'EN',
+) {
   const notify = vi.fn();
   const plans: Plan[] = [];
   const services: Services = {
@@ -52,7 +56,7 @@ function setup(header: Partial<PlanHeader> = {}, call: Services['bridge']['call'
     );
   }
   render(
-    <I18nProvider language="EN">
+    <I18nProvider language={language}>
       <ServicesProvider value={services}>
         <Host />
       </ServicesProvider>
@@ -65,7 +69,7 @@ function setup(header: Partial<PlanHeader> = {}, call: Services['bridge']['call'
 describe('PlanDataDialog', () => {
   it('renames the plan and converts date and times of the basic data', async () => {
     const { last, plans } = setup();
-    expect(screen.getByTestId<HTMLInputElement>('plan-data-datum').value).toBe('2025-07-03');
+    expect(screen.getByTestId<HTMLInputElement>('plan-data-datum').value).toBe('03/07/2025');
 
     await userEvent.type(screen.getByTestId('plan-data-name'), ' 2');
     expect(last().name).toBe('Gala 2');
@@ -82,6 +86,34 @@ describe('PlanDataDialog', () => {
     expect(last().header).toMatchObject({ von: '23:00:00', bis: '01:00:00', laenge: '1:30:00' });
     // Every edit handed over a new header: the one the rename passed on is unchanged.
     expect(plans[0]!.header).toMatchObject({ datum: '3.7.2025', von: '20:15:00', laenge: '45:00' });
+  });
+
+  // The browser's own date and time controls showed "07/03/2025" and "08:15:00 PM" whatever
+  // the UI language; these fields follow the UI language and a 24-hour clock.
+  it.each([
+    ['DE', '03.07.2025', '24.12.2025'],
+    ['EN', '03/07/2025', '24/12/2025'],
+    ['FR', '03/07/2025', '24/12/2025'],
+    ['JA', '2025/07/03', '2025/12/24'],
+    ['EL', '03/07/2025', '24/12/2025'],
+  ])('shows and reads dates in %s and times on a 24-hour clock', (language, shown, typed) => {
+    const { last, plans } = setup({ bis: '16:30:00' }, vi.fn(), language);
+    const datum = screen.getByTestId<HTMLInputElement>('plan-data-datum');
+    expect(datum.value).toBe(shown);
+    expect(screen.getByTestId<HTMLInputElement>('plan-data-bis').value).toBe('16:30:00');
+
+    fireEvent.change(datum, { target: { value: typed.slice(0, 5) } });
+    expect(plans).toHaveLength(0); // half a date is not stored
+    expect(datum.getAttribute('aria-invalid')).toBe('true');
+    fireEvent.change(datum, { target: { value: typed } });
+    expect(last().header.datum).toBe('24.12.2025');
+    expect(datum.value).toBe(typed);
+
+    const von = screen.getByTestId('plan-data-von');
+    fireEvent.change(von, { target: { value: '4:30 PM' } });
+    expect(last().header.von).toBe('20:15:00');
+    fireEvent.change(von, { target: { value: '15:00' } });
+    expect(last().header).toMatchObject({ von: '15:00', laenge: '1:30:00' });
   });
 
   it('adds a third contact as "Contact 3" with phone and e-mail fields', async () => {

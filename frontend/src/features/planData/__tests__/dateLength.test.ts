@@ -1,22 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { dateFromControl, dateToControl, lengthFromTimes, timeToControl } from '../dateLength';
+import { isoDate, lengthFromTimes } from '../dateLength';
 
 describe('plan header date and length', () => {
   it.each([
-    // stored date → date control
-    { fn: dateToControl, input: ['3.7.2025'], out: '2025-07-03' },
-    { fn: dateToControl, input: ['24.12.2025'], out: '2025-12-24' },
-    { fn: dateToControl, input: ['2025-07-03'], out: '2025-07-03' },
-    { fn: dateToControl, input: ['garbage'], out: '' },
-    { fn: dateToControl, input: ['3.7.25'], out: '' },
-    { fn: dateToControl, input: [undefined], out: '' },
-    // date control → stored date
-    { fn: dateFromControl, input: ['2025-12-24'], out: '24.12.2025' },
-    { fn: dateFromControl, input: [''], out: '' },
-    // stored time → time control (the control needs two-digit hours)
-    { fn: timeToControl, input: ['9:30:00'], out: '09:30:00' },
-    { fn: timeToControl, input: ['16:30'], out: '16:30' },
-    { fn: timeToControl, input: ["60'00"], out: '' },
+    // stored date → ISO date
+    { fn: isoDate, input: ['3.7.2025'], out: '2025-07-03' },
+    { fn: isoDate, input: ['24.12.2025'], out: '2025-12-24' },
+    { fn: isoDate, input: ['2025-07-03'], out: '2025-07-03' },
+    { fn: isoDate, input: ['garbage'], out: '' },
+    { fn: isoDate, input: ['3.7.25'], out: '' },
+    { fn: isoDate, input: [undefined], out: '' },
     // von, bis → length; null leaves the stored length alone
     { fn: lengthFromTimes, input: ['20:15', '21:45'], out: '1:30:00' },
     { fn: lengthFromTimes, input: ['20:15', '20:40'], out: '25:00' },

@@ -6,7 +6,7 @@ import type { Config } from '../../../model/config';
 import type { Plan } from '../../../model/plan';
 import { ServicesProvider, type Services } from '../../../ui/services';
 import { effectiveConfig, fallbackConfig } from '../../main/effectiveConfig';
-import { SettingsDialog, type SettingsDialogProps } from '../SettingsDialog';
+import { SettingsDialog, playbackHeader, type SettingsDialogProps } from '../SettingsDialog';
 
 type Operations = Record<string, (...args: unknown[]) => unknown>;
 
@@ -70,7 +70,7 @@ const plan: Plan = {
   },
 };
 
-function setup(options: { operations?: Operations; plan?: Plan | null } = {}) {
+function setup(options: { operations?: Operations; plan?: Plan | null; connected?: boolean } = {}) {
   const currentPlan = options.plan === undefined ? plan : options.plan;
   const { bridge, calls } = fakeBridge({
     GetVmixMode: () => ({ mode: 'live', mock_file: '' }),
@@ -81,7 +81,7 @@ function setup(options: { operations?: Operations; plan?: Plan | null } = {}) {
     config,
     effectiveConfig: effectiveConfig(config, currentPlan?.header),
     plan: currentPlan,
-    connected: { main: false, ads: false },
+    connected: { main: options.connected ?? false, ads: false },
     vmixState: null,
     mock: { main: false, ads: false },
     onSave: vi.fn(() => Promise.resolve()),
@@ -116,7 +116,7 @@ describe('SettingsDialog', () => {
     expect(screen.getByTestId('settings-column-name')).toHaveProperty('value', 'Live');
   });
 
-  it("shows the plan's image duration and saves it into configuration and header", async () => {
+  it("shows the plan's image duration and saves it without touching an unchanged plan", async () => {
     const { props, user } = setup();
     await user.click(screen.getByTestId('settings-tab-playback'));
     expect(screen.getByTestId('settings-image-duration')).toHaveProperty('value', '0:08');
@@ -133,12 +133,44 @@ describe('SettingsDialog', () => {
       show_thumbnails: true,
       thumbnail_mode: 'always',
     });
-    expect(props.onUpdatePlanHeader).toHaveBeenCalledWith({
-      ...plan.header,
-      defaultImageDuration: 8,
-      autoRestartBeforePlayback: false,
-      defaultDragTransition: 'Cut',
-    });
+    // The plan already plays with these values: it is not marked modified.
+    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+  });
+
+  it('copies the playback values into the header only when one of them differs', () => {
+    const effective = effectiveConfig(config, plan.header);
+    const copy = { ...effective };
+    const cases: [string, Partial<typeof copy>, string | null, boolean][] = [
+      ['nothing changed', {}, null, false],
+      ['the caption typed back to what it was', {}, 'Live', false],
+      ['another image duration', { default_image_duration: 10 }, null, true],
+      ['restart switched on', { auto_restart_before_playback: true }, null, true],
+      ['another drag transition', { default_drag_transition: 'Fade' }, null, true],
+      ['another caption', {}, 'Gfx', true],
+    ];
+    for (const [name, change, column, changed] of cases) {
+      const next = playbackHeader(plan.header, { ...copy, ...change }, effective, column);
+      expect(next !== null, name).toBe(changed);
+      if (next)
+        expect(next, name).toMatchObject({
+          defaultImageDuration: change.default_image_duration ?? 8,
+          autoRestartBeforePlayback: change.auto_restart_before_playback ?? false,
+          defaultDragTransition: change.default_drag_transition ?? 'Cut',
+          live_grafik_column_name: column ?? 'Live',
+        });
+    }
+  });
+
+  it('keeps its edits on a click beside it and Escape, and opens without a field focused', async () => {
+    const { props, user } = setup();
+    // The caption field renames the open plan's column with every key: no typing into it by chance.
+    expect(document.activeElement).toBe(screen.getByTestId('settings-tab-general'));
+    const backdrop = screen.getByTestId('settings-dialog').parentElement!;
+    await user.pointer({ keys: '[MouseLeft]', target: backdrop });
+    await user.keyboard('{Escape}');
+    expect(props.onClose).not.toHaveBeenCalled();
+    await user.click(screen.getByTestId('settings-dialog-close'));
+    expect(props.onClose).toHaveBeenCalledTimes(1);
   });
 
   it('stores what the duration field reads when saved without a plan', async () => {
@@ -198,6 +230,25 @@ describe('SettingsDialog', () => {
     expect(reload).toHaveBeenCalledTimes(1);
   });
 
+  it('reports an unreachable address as "Connection failed!" with the reason in small print', async () => {
+    const reason = "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server";
+    const { notify, user } = setup({
+      operations: {
+        TestVmixConnection: () => {
+          throw new Error(reason);
+        },
+      },
+    });
+    await user.click(screen.getByTestId('settings-tab-vmix'));
+    await user.click(screen.getByTestId('settings-test-connection'));
+    await waitFor(() =>
+      expect(notify).toHaveBeenCalledWith('Connection failed!', 'error', 3000, 'right'),
+    );
+    const result = screen.getByTestId('settings-test-result');
+    expect(within(result).getByText('Connection failed!').tagName).toBe('STRONG');
+    expect(within(result).getByText(reason).tagName).toBe('SMALL');
+  });
+
   it('reports a failed update check as a warning', async () => {
     const { notify, user } = setup();
     await user.click(screen.getByTestId('settings-check-update'));
@@ -253,6 +304,7 @@ describe('SettingsDialog', () => {
     ['a real failure', 'disk full', 'Error saving mock file: disk full', 'error', false],
   ])('treats %s from the mock save accordingly', async (_case, message, text, level, changed) => {
     const { props, notify, calls, user } = setup({
+      connected: true,
       operations: {
         SaveVmixStateAsMockEnhanced: () => {
           throw new Error(message);
@@ -270,6 +322,13 @@ describe('SettingsDialog', () => {
       {},
     ]);
     expect(vi.mocked(props.onMockModeChanged).mock.calls.length > 0).toBe(changed);
+  });
+
+  it('offers no mock save while vMix does not answer', async () => {
+    const { user } = setup({ connected: false });
+    await user.click(screen.getByTestId('settings-tab-vmix'));
+    expect(await screen.findByTestId('settings-mock-save')).toHaveProperty('disabled', true);
+    expect(screen.getByTestId('settings-mock-load')).toHaveProperty('disabled', false);
   });
 
   it('loads a chosen mock file, reloads the copy and reports the change', async () => {

@@ -32,10 +32,13 @@ function reloaded(loaded: Config, current: Config): Config {
 
 function MockModeBox({
   initialMock,
+  connected,
   setDraft,
   onMockModeChanged,
 }: {
   initialMock: boolean;
+  /** Whether vMix answers now: there is no state to save as a mock file while it does not. */
+  connected: boolean;
   setDraft: SetDraft;
   onMockModeChanged: () => void;
 }) {
@@ -175,7 +178,7 @@ function MockModeBox({
               type="button"
               className="btn small"
               title={t('mock.saveCurrentTooltip')}
-              disabled={busy}
+              disabled={busy || !connected}
               onClick={() => void saveAsMock()}
               data-testid="settings-mock-save"
             >
@@ -239,23 +242,31 @@ export function VmixMainTab({
     draft.vmix_main.port ? String(draft.vmix_main.port) : '',
   );
   const [testing, setTesting] = useState(false);
+  const [testResult, setTestResult] = useState<{ ok: boolean; detail: string } | null>(null);
 
   const setMain = (patch: Partial<Config['vmix_main']>) =>
     setDraft((c) => ({ ...c, vmix_main: { ...c.vmix_main, ...patch } }));
 
   const testConnection = async () => {
     setTesting(true);
+    setTestResult(null);
     try {
       await onSave(draft);
       const ok = await bridge.call('TestVmixConnection', 'main');
       if (ok === true) {
+        setTestResult({ ok: true, detail: '' });
         notify(t('settings.connectionSuccess'), 'success', 3000, 'right');
         (window as { reloadVmixData?: () => unknown }).reloadVmixData?.();
       } else {
+        setTestResult({ ok: false, detail: '' });
         notify(t('settings.connectionFailed'), 'error', 3000, 'right');
       }
     } catch (e) {
-      notify(t('settings.connectionError', { error: errorText(e) }), 'error', 3000, 'right');
+      // The backend answers an unreachable instance with false and the transport's reason,
+      // which arrives here as a failed call: the operator reads the verdict, the reason is
+      // small print below it.
+      setTestResult({ ok: false, detail: errorText(e) });
+      notify(t('settings.connectionFailed'), 'error', 3000, 'right');
     } finally {
       setTesting(false);
     }
@@ -313,8 +324,27 @@ export function VmixMainTab({
             {testing ? '⏳' : t('settings.testConnection')}
           </button>
         </div>
+        {testResult ? (
+          <div
+            className={`settings-test-result ${testResult.ok ? 'ok' : 'failed'}`}
+            role="status"
+            data-testid="settings-test-result"
+          >
+            <strong>
+              {testResult.ok ? t('settings.connectionSuccess') : t('settings.connectionFailed')}
+            </strong>
+            {testResult.detail ? (
+              <small className="settings-test-detail">{testResult.detail}</small>
+            ) : null}
+          </div>
+        ) : null}
       </section>
-      <MockModeBox initialMock={mock} setDraft={setDraft} onMockModeChanged={onMockModeChanged} />
+      <MockModeBox
+        initialMock={mock}
+        connected={connected}
+        setDraft={setDraft}
+        onMockModeChanged={onMockModeChanged}
+      />
     </div>
   );
 }
