@@ -46,8 +46,7 @@ void printLine(std::ostream& out, std::string_view line) {
   }
   std::string text;
   if (g_dropped > 0) {
-    text = "(" + std::to_string(g_dropped) +
-           " lines not shown: the console did not take them)\n";
+    text = "(" + std::to_string(g_dropped) + " lines not shown: the console did not take them)\n";
   }
   text.append(line);
   text += '\n';
