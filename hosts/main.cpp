@@ -23,7 +23,6 @@
 #include "hosts/desktop/desktop_host.h"
 #include "platform/linux/folders_linux.h"
 #include "platform/single_instance.h"
-#include "vmix/vmix_address.h"
 
 namespace {
 
@@ -59,22 +58,6 @@ std::string workingDirectory() {
   return ec ? std::string() : cwd.string();
 }
 
-// The vMix instances the page may reach ("host:port"): the two configured ones. A page must not
-// be able to use the app as a relay to any other address.
-std::set<std::string> vmixTargets(const app::Config& config) {
-  std::set<std::string> targets;
-  for (const app::VmixConfig* instance : {&config.vmix_main, &config.vmix_ads}) {
-    const std::string host = vmix::effectiveHost(instance->ip);
-    const std::string port = std::to_string(instance->port);
-    targets.insert(host + ":" + port);
-    if (host == "localhost" || host == "127.0.0.1") {
-      targets.insert("localhost:" + port);
-      targets.insert("127.0.0.1:" + port);
-    }
-  }
-  return targets;
-}
-
 void registerTestOperations(bridge::Bridge& bridge) {
   // For the end-to-end tests only: lets a test make the backend emit an event to the page.
   bridge.add("EmitTestEvent", [&bridge](const std::string& name, const bridge::json& value) {
@@ -107,9 +90,10 @@ int serve(app::App& app, bridge::Bridge& bridge, hosts::BrowserHost& host, int p
     return 1;
   }
   host.setQuitHandler([&app] { return !app.onBeforeClose(); });
-  host.setPassThroughTargets(vmixTargets(app.config().loadSafe()));
-  app.config().setAfterSave(
-      [&host](const app::Config& config) { host.setPassThroughTargets(vmixTargets(config)); });
+  host.setPassThroughTargets(hosts::vmixTargets(app.config().loadSafe()));
+  app.config().setAfterSave([&host](const app::Config& config) {
+    host.setPassThroughTargets(hosts::vmixTargets(config));
+  });
   if (const char* e2e = std::getenv("CUVELO_E2E"); e2e != nullptr && std::string(e2e) == "1") {
     registerTestOperations(bridge);
   }
@@ -194,7 +178,7 @@ int main(int argc, char** argv) {
     auto allow = [&desktop](const app::Config& config) {
       std::vector<std::string> cors;
       // WebKit's URL patterns name a host without a port; the pattern covers the host.
-      for (const auto& t : vmixTargets(config)) {
+      for (const auto& t : hosts::vmixTargets(config)) {
         cors.push_back("http://" + t.substr(0, t.rfind(':')) + "/*");
       }
       desktop->setCorsAllowlist(cors);

@@ -106,6 +106,10 @@ Result<TcpStream> TcpStream::connect(const std::string& host, int port,
       continue;
     }
     TcpStream stream(fd);
+    // ACTS lines are small and should leave at once; set before connect() so that a connection
+    // that completes at once (loopback) has it too.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return stream;
     if (errno != EINPROGRESS) {
       last_error = systemMessage(errno);
@@ -125,12 +129,7 @@ Result<TcpStream> TcpStream::connect(const std::string& host, int port,
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-    if (error == 0) {
-      // ACTS lines are small and should leave at once.
-      const int on = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      return stream;
-    }
+    if (error == 0) return stream;
     last_error = systemMessage(error);
   }
   return fail("dial " + host + ":" + std::to_string(port) + ": " + last_error);

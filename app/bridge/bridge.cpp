@@ -11,7 +11,46 @@ json Reply::toJson() const {
   return {{"ok", false}, {"error", error}};
 }
 
-Bridge::Bridge(size_t workers, size_t max_queued) : pool_(workers, max_queued) {}
+namespace {
+
+// Operations that open a dialog and wait for a person, or talk to a device or server with
+// time-outs of seconds. Every "Show…Dialog" operation counts as well.
+const std::set<std::string>& waitingOperations() {
+  static const std::set<std::string> kNames = {"UploadLogoSVG",
+                                               "SelectMockFile",
+                                               "SaveVmixStateAsMockEnhanced",
+                                               "SaveVmixStateAsMock",
+                                               "SendVmixCommand",
+                                               "SwitchToCamera",
+                                               "ExecuteCue",
+                                               "GetVmixInputs",
+                                               "TestVmixConnection",
+                                               "GetVmixStatus",
+                                               "GetPreviewImage",
+                                               "SendHTTPRequest",
+                                               "SendLetVizCommand",
+                                               "TestLetVizConnection",
+                                               "ListItemsFromThumbServer",
+                                               "FetchListItemThumb",
+                                               "FetchSnapshotFromProxy",
+                                               "FetchSnapshotFromProxyWithSize",
+                                               "CaptureThumbnailForInput",
+                                               "RefreshAllThumbnailsInPlan",
+                                               "TestSnapshotProxy",
+                                               "PTZSend",
+                                               "CheckForUpdates",
+                                               "InstallUpdate"};
+  return kNames;
+}
+
+}  // namespace
+
+// The ordinary pool grows too (up to four times its size): an operation not named above that
+// still ends up waiting (a close question) must not stall the rest.
+Bridge::Bridge(size_t workers, size_t max_queued, size_t max_workers)
+    : waiting_(waitingOperations()),
+      pool_(workers, max_queued, max_workers == 0 ? workers * 4 : max_workers),
+      waiting_pool_(0, max_queued, kMaxWaitingThreads) {}
 
 Bridge::~Bridge() {
   stop();
@@ -25,6 +64,17 @@ void Bridge::addHandler(const std::string& name, Handler handler) {
 bool Bridge::has(const std::string& name) const {
   std::shared_lock lock(handlers_mutex_);
   return handlers_.contains(name);
+}
+
+void Bridge::markWaiting(const std::string& name) {
+  std::unique_lock lock(handlers_mutex_);
+  waiting_.insert(name);
+}
+
+bool Bridge::isWaiting(const std::string& name) const {
+  if (name.starts_with("Show") && name.ends_with("Dialog")) return true;
+  std::shared_lock lock(handlers_mutex_);
+  return waiting_.contains(name);
 }
 
 std::vector<std::string> Bridge::names() const {
@@ -65,13 +115,15 @@ Reply Bridge::callNow(const std::string& name, const json& args) const {
 
 void Bridge::call(const std::string& name, json args, std::function<void(Reply)> done) {
   auto task = [this, name, args = std::move(args), done]() { done(callNow(name, args)); };
-  if (!pool_.submit(std::move(task))) {
+  WorkerPool& pool = isWaiting(name) ? waiting_pool_ : pool_;
+  if (!pool.submit(std::move(task))) {
     done(Reply::failure("too many calls in progress; '" + name + "' was not run"));
   }
 }
 
 void Bridge::stop() {
   pool_.stop();
+  waiting_pool_.stop();
   events_.stop();
 }
 

@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <tuple>
@@ -87,8 +88,15 @@ class Bridge {
 
   static constexpr size_t kWorkers = 16;
   static constexpr size_t kMaxQueuedCalls = 1024;
+  // Calls that wait on a person (dialogs) or a device (vMix, cameras, HTTP targets; time-outs of
+  // up to several seconds) run on threads of their own, started as needed up to this many, so
+  // that plan, file and settings calls always find a free worker.
+  static constexpr size_t kMaxWaitingThreads = 64;
 
-  explicit Bridge(size_t workers = kWorkers, size_t max_queued = kMaxQueuedCalls);
+  // `max_workers` bounds how far the ordinary pool grows when every worker waits (0: four times
+  // `workers`).
+  explicit Bridge(size_t workers = kWorkers, size_t max_queued = kMaxQueuedCalls,
+                  size_t max_workers = 0);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -107,6 +115,9 @@ class Bridge {
 
   void addHandler(const std::string& name, Handler handler);
   bool has(const std::string& name) const;
+  // Runs `name` with the calls that wait on a person or a device (see kMaxWaitingThreads).
+  void markWaiting(const std::string& name);
+  bool isWaiting(const std::string& name) const;
   std::vector<std::string> names() const;
 
   // Runs the call on a worker thread and hands its reply to `done` there.
@@ -126,9 +137,9 @@ class Bridge {
     constexpr size_t kCount = sizeof...(I);
     constexpr size_t kRequired = detail::requiredArgs<Args>(std::index_sequence<I...>{});
     if (args.size() < kRequired || args.size() > kCount) {
-      const std::string expected = kRequired == kCount
-                                       ? std::to_string(kCount)
-                                       : std::to_string(kRequired) + " to " + std::to_string(kCount);
+      const std::string expected =
+          kRequired == kCount ? std::to_string(kCount)
+                              : std::to_string(kRequired) + " to " + std::to_string(kCount);
       return Reply::failure("received " + std::to_string(args.size()) + " arguments to '" + name +
                             "', expected " + expected);
     }
@@ -154,7 +165,9 @@ class Bridge {
 
   mutable std::shared_mutex handlers_mutex_;
   std::map<std::string, Handler> handlers_;
+  std::set<std::string> waiting_;
   WorkerPool pool_;
+  WorkerPool waiting_pool_;
   EventBus events_;
 };
 

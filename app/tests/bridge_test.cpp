@@ -199,7 +199,7 @@ TEST(Bridge, RunsCallsConcurrentlyOnWorkers) {
 }
 
 TEST(Bridge, RefusesCallsBeyondTheQueueBound) {
-  Bridge bridge(1, 1);
+  Bridge bridge(1, 1, 1);
   std::promise<void> open;
   std::shared_future<void> gate = open.get_future().share();
   std::promise<void> started;
@@ -219,6 +219,65 @@ TEST(Bridge, RefusesCallsBeyondTheQueueBound) {
   open.set_value();
   EXPECT_TRUE(first.get_future().get().ok);
   EXPECT_TRUE(second.get_future().get().ok);
+}
+
+TEST(Bridge, CallsThatWaitLeaveWorkersForTheRest) {
+  // Sixteen open dialogs and sixteen vMix sends waiting out their time-outs on a pool of
+  // sixteen: a file call must still run.
+  Bridge bridge(16, 1024);
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::atomic<int> waiting{0};
+  auto wait = [&] {
+    ++waiting;
+    gate.wait();
+  };
+  bridge.add("ShowOpenDialog", wait);
+  bridge.add("SendVmixCommand", wait);
+  bridge.add("GetRecentFiles", [] { return std::vector<std::string>{"/plans/a.cuvelo"}; });
+  std::vector<std::shared_ptr<std::promise<Reply>>> pending;
+  for (const char* name : {"ShowOpenDialog", "SendVmixCommand"}) {
+    for (int i = 0; i < 16; ++i) {
+      auto p = std::make_shared<std::promise<Reply>>();
+      bridge.call(name, json::array(), [p](Reply r) { p->set_value(std::move(r)); });
+      pending.push_back(p);
+    }
+  }
+  std::promise<Reply> recent;
+  bridge.call("GetRecentFiles", json::array(), [&](Reply r) { recent.set_value(std::move(r)); });
+  auto reply = recent.get_future();
+  const bool answered = reply.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_EQ(waiting.load(), 32);
+  open.set_value();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(reply.get().result, json::parse(R"(["/plans/a.cuvelo"])"));
+  for (auto& p : pending) {
+    auto f = p->get_future();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(f.get().ok);
+  }
+}
+
+TEST(Bridge, AnOrdinaryCallThatWaitsDoesNotStallTheOthers) {
+  // Not named as waiting (a close question, say): the pool grows past its core instead.
+  Bridge bridge(2, 64);
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  bridge.add("Ask", [&] { gate.wait(); });
+  bridge.add("Quick", [] { return 1; });
+  std::vector<std::shared_ptr<std::promise<Reply>>> asks;
+  for (int i = 0; i < 4; ++i) {
+    auto p = std::make_shared<std::promise<Reply>>();
+    bridge.call("Ask", json::array(), [p](Reply r) { p->set_value(std::move(r)); });
+    asks.push_back(p);
+  }
+  std::promise<Reply> quick;
+  bridge.call("Quick", json::array(), [&](Reply r) { quick.set_value(std::move(r)); });
+  auto reply = quick.get_future();
+  const bool answered = reply.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  open.set_value();
+  EXPECT_TRUE(answered);
+  for (auto& p : asks) EXPECT_TRUE(p->get_future().get().ok);
 }
 
 }  // namespace

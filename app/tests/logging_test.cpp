@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <fstream>
+#include <future>
+#include <iostream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "app/bridge/bridge.h"
 #include "app/config.h"
+#include "app/diagnostics.h"
 #include "app/operations.h"
 #include "tests/support/fakes.h"
 
@@ -445,6 +451,35 @@ TEST(LoggingOperations, ThroughTheBridge) {
 
   EXPECT_TRUE(call("TestLogging").ok);
   EXPECT_NE(l.lastSessionLine().find("[TEST        ] Current time: "), std::string::npos);
+}
+
+TEST(Diagnostics, AConsoleNobodyReadsDoesNotHoldUpTheCaller) {
+  // Standard output on a pipe that is never read, as under a launcher that ignores it: every
+  // operation logs a line, and a full pipe held them all (a vMix send among them) for good.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::cout.flush();
+  const int saved = ::dup(STDOUT_FILENO);
+  ASSERT_GE(::dup2(fds[1], STDOUT_FILENO), 0);
+  auto printing = std::async(std::launch::async, [] {
+    for (int i = 0; i < 5000; ++i) {
+      printLine(std::cout, "LOG [VMIX_MAIN_TRY]: Command: Cut | Params: Input=1 (wrote 73 bytes)");
+    }
+  });
+  const bool finished = printing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // Read the pipe empty so that a writer stuck on it can end, then put standard output back.
+  std::thread drain([&] {
+    char buf[65536];
+    while (::read(fds[0], buf, sizeof buf) > 0) {
+    }
+  });
+  printing.wait();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(fds[1]);
+  drain.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

@@ -1,15 +1,28 @@
 #include "hosts/browser/browser_host.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "hosts/assets.h"
+#include "vmix/vmix_address.h"
 
 namespace cuvelo::hosts {
 namespace {
@@ -17,9 +30,16 @@ namespace {
 using bridge::json;
 using namespace std::chrono_literals;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kCookie = "cuvelo_token";
 constexpr size_t kMaxQueuedFrames = 4096;
 constexpr auto kKeepAlive = 15s;
+// Request line and headers together; httplib itself allows 8 KiB per line.
+constexpr size_t kMaxHead = 64 * 1024;
+// One wait for a socket to become readable or writable.
+constexpr auto kSocketWait = 5s;
+constexpr size_t kMaxRequestsPerConnection = 10000;
 
 std::string cookieValue(const httplib::Request& req, const std::string& name) {
   const std::string header = req.get_header_value("Cookie");
@@ -69,7 +89,163 @@ json filtersJson(const std::vector<platform::FileFilter>& filters) {
   return out;
 }
 
+// Percent-encodes what may not stand in a URL path as it is, so that a decoded "?" or "#" stays
+// part of the path it was checked as.
+std::string encodePath(const std::string& path) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) != 0 || std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) !=
+                                    std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// The declared body length; chunked bodies count as unknown (nullopt) and are held to the
+// limit while they are read.
+std::optional<uint64_t> declaredLength(const httplib::Request& req) {
+  const std::string text = req.get_header_value("Content-Length");
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+bool hasBody(const httplib::Request& req) {
+  const auto length = declaredLength(req);
+  return req.has_header("Transfer-Encoding") || (length && *length > 0) ||
+         (!length && req.has_header("Content-Length"));
+}
+
+// Waits until `fd` is ready for `events` or `deadline` passes.
+bool waitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
 }  // namespace
+
+// One accepted connection. Its thread owns the socket; stop() may only shut it down.
+struct BrowserHost::Connection {
+  int fd = -1;
+  std::string remote_ip;
+  int remote_port = 0;
+  std::thread thread;
+  bool done = false;  // connections_mutex_
+
+  // The request being read: its arrival deadline and how many more bytes it may bring.
+  Clock::time_point deadline;
+  size_t budget = 0;
+  // Refused before its body was read: what follows on the socket is not a request.
+  bool close_after = false;
+
+  std::array<char, 16 * 1024> buffer{};
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+namespace {
+
+thread_local BrowserHost::Connection* t_connection = nullptr;
+
+// httplib's view of a connection: reads stop at the request's deadline and budget.
+class ConnectionStream final : public httplib::Stream {
+ public:
+  explicit ConnectionStream(BrowserHost::Connection& c) : c_(c) {}
+
+  bool is_readable() const override {
+    return c_.begin < c_.end ||
+           waitFor(c_.fd, POLLIN, std::min(c_.deadline, Clock::now() + kSocketWait));
+  }
+  bool is_writable() const override { return waitFor(c_.fd, POLLOUT, Clock::now() + kSocketWait); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (c_.budget == 0) return -1;
+    while (c_.begin == c_.end) {
+      if (!waitFor(c_.fd, POLLIN, std::min(c_.deadline, Clock::now() + kSocketWait))) return -1;
+      const ssize_t n = ::recv(c_.fd, c_.buffer.data(), c_.buffer.size(), 0);
+      if (n == 0) return 0;
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+        return -1;
+      }
+      c_.begin = 0;
+      c_.end = static_cast<size_t>(n);
+    }
+    const size_t n = std::min({size, c_.end - c_.begin, c_.budget});
+    std::copy_n(c_.buffer.data() + c_.begin, n, ptr);
+    c_.begin += n;
+    c_.budget -= n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    for (;;) {
+      const ssize_t n = ::send(c_.fd, ptr, size, MSG_NOSIGNAL);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+      if (!is_writable()) return -1;
+    }
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = c_.remote_ip;
+    port = c_.remote_port;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(c_.fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+      std::array<char, INET_ADDRSTRLEN> text{};
+      ip = ::inet_ntop(AF_INET, &addr.sin_addr, text.data(), text.size());
+      port = ntohs(addr.sin_port);
+    }
+  }
+  socket_t socket() const override { return c_.fd; }
+
+ private:
+  BrowserHost::Connection& c_;
+};
+
+}  // namespace
+
+// httplib's routing and request parsing over connections this host accepts itself.
+class BrowserHost::Server final : public httplib::Server {
+ public:
+  bool serve(httplib::Stream& stream, bool last, bool& closed) {
+    return process_request(stream, last, closed, nullptr);
+  }
+  // httplib streams a response only while it believes it is listening.
+  void setListening(int fd) { svr_sock_ = fd; }
+};
+
+std::set<std::string> vmixTargets(const app::Config& config) {
+  std::set<std::string> targets;
+  for (const app::VmixConfig* instance : {&config.vmix_main, &config.vmix_ads}) {
+    if (!instance->enabled) continue;
+    const std::string host = vmix::effectiveHost(instance->ip);
+    const std::string port = std::to_string(instance->port);
+    targets.insert(host + ":" + port);
+    if (host == "localhost" || host == "127.0.0.1") {
+      targets.insert("localhost:" + port);
+      targets.insert("127.0.0.1:" + port);
+    }
+  }
+  return targets;
+}
 
 struct BrowserHost::EventClient {
   std::mutex mutex;
@@ -99,12 +275,17 @@ std::string randomToken() {
 BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token)
     : bridge_(bridge),
       token_(token.empty() ? randomToken() : std::move(token)),
-      server_(std::make_unique<httplib::Server>()) {
-  // Event streams hold a thread each; leave room for several tabs and concurrent calls.
-  server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
-  server_->set_payload_max_length(64 * 1024 * 1024);
-  // Idle page connections hold a server thread each; stopping waits for them, so keep it short.
-  server_->set_keep_alive_timeout(1);
+      server_(std::make_unique<Server>()) {
+  // The body limit of the largest route; admit() holds every other route to kMaxBody.
+  server_->set_payload_max_length(kMaxCallBody);
+  // What the answers announce; serveConnection() keeps to it.
+  server_->set_keep_alive_timeout(kIdle.count());
+  server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
+  // A page expecting "100 Continue" is refused before it sends the body, not after.
+  server_->set_expect_100_continue_handler(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        return admit(req, res) ? 100 : res.status;
+      });
   routes();
   sink_id_ = bridge_.events().addUiSink(
       [this](const std::string& name, const bridge::EventBus::Value& value) {
@@ -116,6 +297,8 @@ BrowserHost::~BrowserHost() {
   bridge_.events().removeUiSink(sink_id_);
   stop();
   if (stopper_.joinable()) stopper_.join();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
 std::string BrowserHost::url() const {
@@ -133,28 +316,121 @@ void BrowserHost::setPassThroughTargets(std::set<std::string> targets) {
 }
 
 Result<int> BrowserHost::bind(int port) {
-  const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                              : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) {
+  const auto failed = [port] {
     return fail("cannot listen on 127.0.0.1:" + std::to_string(port) +
                 " (the port may be taken by another program)");
+  };
+  if (port < 0 || port > 65535 || listen_fd_ >= 0) return failed();
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return failed();
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    return failed();
   }
-  port_ = bound;
-  return bound;
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) {
+    ::close(fd);
+    return failed();
+  }
+  listen_fd_ = fd;
+  server_->setListening(fd);
+  port_ = ntohs(addr.sin_port);
+  return port_;
 }
 
 void BrowserHost::run() {
-  server_->listen_after_bind();
+  while (!stopping_ && listen_fd_ >= 0) {
+    std::array<pollfd, 2> fds{pollfd{listen_fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    if (stopping_) break;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &len,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    // Replies are written in several segments; without this the last one waits ~40 ms for the
+    // browser's delayed acknowledgement on every reused connection.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto connection = std::make_shared<Connection>();
+    connection->fd = fd;
+    std::array<char, INET_ADDRSTRLEN> text{};
+    connection->remote_ip = ::inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size());
+    connection->remote_port = ntohs(peer.sin_port);
+
+    std::lock_guard lock(connections_mutex_);
+    reapConnections();
+    if (connections_.size() >= kMaxConnections) {
+      const std::string why = "too many connections to the page host";
+      const std::string busy =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
+          std::to_string(why.size()) + "\r\nConnection: close\r\n\r\n" + why;
+      [[maybe_unused]] auto n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
+      ::close(fd);
+      continue;
+    }
+    connections_.push_back(connection);
+    connection->thread = std::thread([this, connection] { serveConnection(connection); });
+  }
+  // Whatever is still open ends now: idle and reading connections at once, calls once answered.
+  std::list<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard lock(connections_mutex_);
+    for (auto& c : connections_) {
+      if (!c->done) ::shutdown(c->fd, SHUT_RDWR);
+    }
+    open.swap(connections_);
+  }
+  for (auto& c : open) c->thread.join();
+}
+
+void BrowserHost::reapConnections() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if ((*it)->done) {
+      (*it)->thread.join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void BrowserHost::serveConnection(const std::shared_ptr<Connection>& connection) {
+  Connection& c = *connection;
+  t_connection = &c;
+  ConnectionStream stream(c);
+  for (size_t count = 1; count <= kMaxRequestsPerConnection && !stopping_; ++count) {
+    // Between requests the connection may idle; a new one must then arrive whole in time.
+    if (c.begin == c.end && !waitFor(c.fd, POLLIN, Clock::now() + kIdle)) break;
+    c.deadline = Clock::now() + arrival_.load();
+    c.budget = kMaxHead;
+    c.close_after = false;
+    bool closed = false;
+    const bool ok = server_->serve(stream, count == kMaxRequestsPerConnection, closed);
+    if (!ok || closed || c.close_after) break;
+  }
+  t_connection = nullptr;
+  std::lock_guard lock(connections_mutex_);
+  ::close(c.fd);
+  c.done = true;
 }
 
 void BrowserHost::stop() {
   std::vector<std::shared_ptr<EventClient>> clients;
-  bool wait_for_loop = false;
   {
     std::lock_guard lock(clients_mutex_);
     stopping_ = true;
     clients.assign(clients_.begin(), clients_.end());
-    wait_for_loop = run_called_ && !run_finished_;
   }
   for (auto& c : clients) {
     std::lock_guard lock(c->mutex);
@@ -167,14 +443,10 @@ void BrowserHost::stop() {
     for (auto& [id, d] : dialogs_) d->answer.set_value(std::nullopt);
     dialogs_.clear();
   }
-  // httplib ignores stop() until its loop runs; a stop that comes right after run() started
-  // would otherwise leave the loop waiting in accept() for good.
-  for (int i = 0; wait_for_loop && !server_->is_running() && i < 2000; ++i) {
-    std::lock_guard lock(clients_mutex_);
-    if (run_finished_) break;
-    std::this_thread::sleep_for(1ms);
+  if (wake_fd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
   }
-  server_->stop();
 }
 
 void BrowserHost::sendToClients(const std::string& text) {
@@ -191,35 +463,61 @@ void BrowserHost::sendToClients(const std::string& text) {
   }
 }
 
+bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
+  Connection* connection = t_connection;
+  const auto refuse = [&](int status, const std::string& text) {
+    plain(res, status, text);
+    // The body was not read: the connection cannot carry another request.
+    if (connection != nullptr && hasBody(req)) {
+      connection->close_after = true;
+      res.set_header("Connection", "close");
+    }
+    return false;
+  };
+  const std::string port = std::to_string(port_);
+  // A page from another site that got a name of its own resolved to 127.0.0.1 (DNS rebinding)
+  // sends that name here; only our own addresses are served.
+  const std::string host = req.get_header_value("Host");
+  if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+    return refuse(403, "forbidden: unknown host");
+  }
+  const std::string origin = req.get_header_value("Origin");
+  if (!origin.empty() && origin != "http://127.0.0.1:" + port &&
+      origin != "http://localhost:" + port) {
+    return refuse(403, "forbidden: foreign origin");
+  }
+  if (req.method == "GET" && req.path == "/" && req.has_param("token")) {
+    if (!secretsEqual(req.get_param_value("token"), token_)) {
+      return refuse(401, "unauthorized: wrong token");
+    }
+    res.set_header("Set-Cookie",
+                   std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+    res.set_redirect("/", 303);
+    if (connection != nullptr && hasBody(req)) connection->close_after = true;
+    return false;
+  }
+  std::string presented = cookieValue(req, kCookie);
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.starts_with("Bearer ")) presented = auth.substr(7);
+  if (!secretsEqual(presented, token_)) {
+    return refuse(401,
+                  "unauthorized: open the address with the token that Cuvelo printed at start");
+  }
+  const size_t limit = req.path == "/bridge/call" ? kMaxCallBody : kMaxBody;
+  if (const auto length = declaredLength(req); length && *length > limit) {
+    return refuse(413, "request too large: at most " + std::to_string(limit) + " bytes");
+  }
+  // Chunked bodies carry framing besides the data; allow for it, the data limit stays httplib's.
+  if (connection != nullptr) connection->budget += limit + limit / 8 + 4096;
+  return true;
+}
+
 void BrowserHost::routes() {
   auto& s = *server_;
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const std::string origin = req.get_header_value("Origin");
-    const std::string port = std::to_string(port_);
-    if (!origin.empty() && origin != "http://127.0.0.1:" + port &&
-        origin != "http://localhost:" + port) {
-      plain(res, 403, "forbidden: foreign origin");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.method == "GET" && req.path == "/" && req.has_param("token")) {
-      if (!secretsEqual(req.get_param_value("token"), token_)) {
-        plain(res, 401, "unauthorized: wrong token");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      res.set_header("Set-Cookie",
-                     std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
-      res.set_redirect("/", 303);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    std::string presented = cookieValue(req, kCookie);
-    const std::string auth = req.get_header_value("Authorization");
-    if (auth.starts_with("Bearer ")) presented = auth.substr(7);
-    if (!secretsEqual(presented, token_)) {
-      plain(res, 401, "unauthorized: open the address with the token that Cuvelo printed at start");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                           : httplib::Server::HandlerResponse::Handled;
   });
 
   s.Post("/bridge/call", [this](const httplib::Request& req, httplib::Response& res) {
@@ -292,6 +590,12 @@ void BrowserHost::routes() {
         plain(res, 503, "stopping");
         return;
       }
+      if (clients_.size() >= kMaxEventStreams) {
+        plain(res, 503,
+              "too many event streams: at most " + std::to_string(kMaxEventStreams) +
+                  " pages may be open at once");
+        return;
+      }
       clients_.insert(client);
     }
     res.set_header("Cache-Control", "no-store");
@@ -330,18 +634,20 @@ void BrowserHost::routes() {
         return;
       }
     }
-    // Forward the path and query exactly as the page encoded them.
-    const std::string prefix =
-        "/vmix/" + std::string(req.matches[1]) + ":" + std::string(req.matches[2]);
-    const std::string path = req.target.substr(prefix.size());
+    // Forward the decoded path that was checked (encoded again where it must be), and the query
+    // exactly as the page encoded it.
+    const std::string path = encodePath(req.matches[3]);
+    const auto query = req.target.find('?');
+    const std::string forward = query == std::string::npos ? path : path + req.target.substr(query);
     httplib::Client cli(host, port);
     cli.set_url_encode(false);
+    cli.set_tcp_nodelay(true);
     cli.set_connection_timeout(5s);
     cli.set_read_timeout(5s);
     cli.set_write_timeout(5s);
     auto r = req.method == "POST"
-                 ? cli.Post(path, req.body, req.get_header_value("Content-Type").c_str())
-                 : cli.Get(path);
+                 ? cli.Post(forward, req.body, req.get_header_value("Content-Type").c_str())
+                 : cli.Get(forward);
     if (!r) {
       plain(res, 502, "vMix at " + target + " did not answer: " + httplib::to_string(r.error()));
       return;

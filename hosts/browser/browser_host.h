@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,12 +16,14 @@
 #include <thread>
 
 #include "app/bridge/bridge.h"
+#include "app/config.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 
 namespace httplib {
-class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace cuvelo::hosts {
 
@@ -30,9 +35,25 @@ namespace cuvelo::hosts {
 //   POST /bridge/dialog   {"id","answer"} answers a "host-dialog" ("" = cancelled)
 //   POST /bridge/quit     the window's close button: {"ok":true,"result":<closed>}
 //   *    /vmix/<host>:<port>/<path>  same-origin pass-through to an allowed vMix
-// Every request needs the token (cookie or "Authorization: Bearer"); a foreign Origin is refused.
+// Every request needs the token (cookie or "Authorization: Bearer"), a Host header naming this
+// server and no foreign Origin; all three are checked before a byte of the body is read.
+//
+// Connections: one thread each (not a fixed pool), so that event streams, slow clients and calls
+// that wait never take the thread another call needs; at most kMaxConnections at once, of which
+// at most kMaxEventStreams event streams. A request must arrive whole within kArrival.
 class BrowserHost final : public platform::Dialogs, public platform::Shell {
  public:
+  static constexpr size_t kMaxConnections = 512;
+  static constexpr size_t kMaxEventStreams = 256;
+  static constexpr std::chrono::seconds kArrival{10};
+  static constexpr std::chrono::seconds kIdle{10};
+  // Bodies: a call may carry a whole plan or an HTML export with its thumbnails inline (a plan's
+  // logo is an SVG of any size); everything else is small.
+  static constexpr size_t kMaxCallBody = 64 * 1024 * 1024;
+  static constexpr size_t kMaxBody = 1024 * 1024;
+
+  struct Connection;  // one accepted connection (browser_host.cpp)
+
   BrowserHost(bridge::Bridge& bridge, std::string token = {});
   ~BrowserHost() override;
   BrowserHost(const BrowserHost&) = delete;
@@ -50,6 +71,8 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
 
   // Decides whether the page may close: true means it closed (the host stops after answering).
   void setQuitHandler(std::function<bool()> handler);
+  // How long a request (line, headers and body) may take to arrive; kArrival unless changed.
+  void setRequestDeadline(std::chrono::milliseconds deadline) { arrival_ = deadline; }
   // "host:port" pairs the pass-through may reach.
   void setPassThroughTargets(std::set<std::string> targets);
 
@@ -63,12 +86,18 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
 
  private:
   struct EventClient;
+  class Server;
   struct PendingDialog {
     bridge::json event;
     std::promise<std::optional<std::string>> answer;
   };
 
   void routes();
+  // Host, Origin, token and body size of a request whose body is still unread; false when it
+  // was refused (the answer is in `res`).
+  bool admit(const httplib::Request& req, httplib::Response& res);
+  void serveConnection(const std::shared_ptr<Connection>& connection);
+  void reapConnections();  // connections_mutex_ held
   Result<std::string> ask(bridge::json event);
   void answerDialog(const std::string& id, const std::string& answer);
   void sendToClients(const std::string& frame);
@@ -76,14 +105,18 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   bridge::Bridge& bridge_;
   std::string token_;
   int port_ = 0;
-  std::unique_ptr<httplib::Server> server_;
+  std::atomic<std::chrono::milliseconds> arrival_{kArrival};
+  int listen_fd_ = -1;
+  int wake_fd_ = -1;
+  std::unique_ptr<Server> server_;
+
+  std::mutex connections_mutex_;
+  std::list<std::shared_ptr<Connection>> connections_;
   bridge::EventBus::Id sink_id_ = 0;
 
   std::mutex clients_mutex_;
   std::set<std::shared_ptr<EventClient>> clients_;
-  bool stopping_ = false;
-  bool run_called_ = false;
-  bool run_finished_ = false;
+  std::atomic<bool> stopping_ = false;
 
   std::mutex dialogs_mutex_;
   std::map<std::string, std::shared_ptr<PendingDialog>> dialogs_;
@@ -95,6 +128,10 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
 
   std::thread stopper_;
 };
+
+// "host:port" pairs of the enabled vMix instances, the only ones the page may reach: a page must
+// not be able to use the app as a relay to any other address.
+std::set<std::string> vmixTargets(const app::Config& config);
 
 // Compares two secrets in time independent of where they differ.
 bool secretsEqual(const std::string& a, const std::string& b);

@@ -1,12 +1,21 @@
 #include "hosts/browser/browser_host.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace cuvelo::hosts {
 namespace {
@@ -68,6 +77,64 @@ struct EventReader {
     thread.join();
   }
 };
+
+// A plain TCP connection to the host, for what an HTTP client library would not send.
+struct Socket {
+  int fd = -1;
+  explicit Socket(int port) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    timeval tv{5, 0};  // no step of a test hangs
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  }
+  ~Socket() {
+    if (fd >= 0) ::close(fd);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  Socket(Socket&& o) noexcept : fd(o.fd) { o.fd = -1; }
+
+  bool send(const std::string& data) {
+    return ::send(fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+  }
+  // What arrives until `needle` has (or the peer closed, or `wait` passed).
+  std::string readUntil(const std::string& needle, std::chrono::milliseconds wait = 5000ms) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (text.find(needle) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{fd, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+    return text;
+  }
+  // True once the host closed the connection (within `wait`).
+  bool closedByPeer(std::chrono::milliseconds wait = 5000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{fd, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buf[4096];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return true;
+    }
+  }
+};
+
+std::string hostHeader(int port) {
+  return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+}
 
 TEST(BrowserHost, RefusesRequestsWithoutTheToken) {
   Running r;
@@ -250,8 +317,240 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 403);
 
+  // The path that was checked is the path that goes out, however the page encoded it.
+  auto encoded = c.Get(base + "%2Fapi/?Function=Cut&Input=1");
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(encoded->status, 200);
+  EXPECT_EQ(seen, "/api/?Function=Cut&Input=1");
+
   vmix.stop();
   vmix_thread.join();
+}
+
+TEST(BrowserHost, AFileCallAnswersWhileDialogsAndVmixCallsWait) {
+  // A vMix that answers only when the test lets it.
+  httplib::Server vmix;
+  vmix.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> arrived{0};
+  vmix.Get("/api/", [&](const httplib::Request&, httplib::Response& res) {
+    ++arrived;
+    released.wait_for(10s);
+    res.set_content("Function completed successfully.", "text/plain");
+  });
+  const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
+  std::thread vmix_thread([&] { vmix.listen_after_bind(); });
+
+  Running r;
+  r.bridge.add("ShowOpenDialog", [&] { return r.host.openFile({"Open", "/tmp", "", {}}); });
+  r.bridge.add("SendVmixCommand", [&] {
+    httplib::Client cli("127.0.0.1", vmix_port);
+    cli.set_read_timeout(10s);
+    return cli.Get("/api/?Function=Cut").error() == httplib::Error::Success;
+  });
+  r.bridge.add("GetRecentFiles", [] { return std::vector<std::string>{"/plans/a.cuvelo"}; });
+  EventReader page(r.host.port());  // shows the dialogs, answers none
+  ASSERT_TRUE(page.waitFor(": connected"));
+
+  std::vector<std::future<httplib::Result>> pending;
+  for (const char* name : {"ShowOpenDialog", "SendVmixCommand"}) {
+    for (int i = 0; i < 16; ++i) {
+      pending.push_back(std::async(std::launch::async, [&r, name] {
+        auto c = r.client();
+        c.set_read_timeout(15s);
+        return c.Post("/bridge/call", json{{"name", name}, {"args", json::array()}}.dump(),
+                      "application/json");
+      }));
+    }
+  }
+  // All thirty-two are waiting before the file call goes out.
+  for (int i = 0; i < 500 && arrived < 16; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(arrived.load(), 16);
+  auto dialogs = [&] {
+    std::lock_guard lock(page.mutex);
+    size_t n = 0;
+    for (size_t at = page.text.find("event: host-dialog\n"); at != std::string::npos;
+         at = page.text.find("event: host-dialog\n", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  for (int i = 0; i < 500 && dialogs() < 16; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(dialogs(), 16u);
+  auto c = r.client();
+  c.set_read_timeout(3s);
+  auto recent =
+      c.Post("/bridge/call", R"({"name":"GetRecentFiles","args":[]})", "application/json");
+  ASSERT_TRUE(recent);
+  EXPECT_EQ(json::parse(recent->body)["result"], json::parse(R"(["/plans/a.cuvelo"])"));
+
+  release.set_value();
+  r.host.stop();  // withdraws the dialogs
+  for (auto& p : pending) ASSERT_EQ(p.wait_for(15s), std::future_status::ready);
+  vmix.stop();
+  vmix_thread.join();
+}
+
+TEST(BrowserHost, PassThroughReachesOnlyEnabledInstances) {
+  app::Config config;
+  config.vmix_main = {"", 8088, true, false, ""};
+  config.vmix_ads = {"192.168.1.101", 8088, false, false, ""};
+  EXPECT_EQ(vmixTargets(config), (std::set<std::string>{"127.0.0.1:8088", "localhost:8088"}));
+  config.vmix_ads.enabled = true;
+  config.vmix_main.enabled = false;
+  EXPECT_EQ(vmixTargets(config), (std::set<std::string>{"192.168.1.101:8088"}));
+}
+
+TEST(BrowserHost, ServesOnlyItsOwnHostNames) {
+  // A site whose name was made to resolve to 127.0.0.1 (DNS rebinding) sends its own name.
+  Running r;
+  r.bridge.add("Ping", [] { return std::string("pong"); });
+  const std::string port = std::to_string(r.host.port());
+  const struct {
+    std::string host;
+    int status;
+  } cases[] = {{"127.0.0.1:" + port, 200},
+               {"localhost:" + port, 200},
+               {"evil.example:" + port, 403},
+               {"evil.example", 403},
+               {"127.0.0.1", 403},
+               {"127.0.0.1:1" + port, 403},
+               {"localhost.evil.example:" + port, 403}};
+  for (const auto& c : cases) {
+    Socket s(r.host.port());
+    ASSERT_TRUE(s.send("POST /bridge/call HTTP/1.1\r\nHost: " + c.host +
+                       "\r\nAuthorization: Bearer secret-token\r\nContent-Type: "
+                       "application/json\r\nContent-Length: 25\r\n\r\n"
+                       R"({"name":"Ping","args":[]})"));
+    const std::string reply = s.readUntil("\r\n");
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 " + std::to_string(c.status)))
+        << c.host << ": " << reply;
+  }
+  Socket none(r.host.port());
+  ASSERT_TRUE(none.send("GET /index.html HTTP/1.1\r\nAuthorization: Bearer secret-token\r\n\r\n"));
+  EXPECT_TRUE(none.readUntil("\r\n").starts_with("HTTP/1.1 403"));
+}
+
+TEST(BrowserHost, RefusesBeforeReadingTheBody) {
+  Running r;
+  r.bridge.add("Ping", [] { return std::string("pong"); });
+  // Without the token: answered at once, and the body that follows is never read (the host
+  // closes rather than taking 16 MiB of it as the next request line).
+  Socket anonymous(r.host.port());
+  ASSERT_TRUE(
+      anonymous.send("POST /bridge/call HTTP/1.1\r\n" + hostHeader(r.host.port()) +
+                     "Content-Type: application/json\r\nContent-Length: 104857600\r\n\r\n"));
+  EXPECT_TRUE(anonymous.readUntil("\r\n\r\n").starts_with("HTTP/1.1 401"));
+  const std::string chunk(64 * 1024, 'x');
+  size_t sent = 0;
+  while (sent < 16 * 1024 * 1024 && anonymous.send(chunk)) sent += chunk.size();
+  EXPECT_LT(sent, 16u * 1024 * 1024);
+
+  // With the token but beyond a route's limit: refused from the declared length alone.
+  const struct {
+    std::string path;
+    size_t length;
+    int status;
+  } cases[] = {{"/bridge/emit", BrowserHost::kMaxBody + 1, 413},
+               {"/bridge/dialog", BrowserHost::kMaxBody + 1, 413},
+               {"/bridge/call", BrowserHost::kMaxCallBody + 1, 413}};
+  for (const auto& c : cases) {
+    Socket s(r.host.port());
+    ASSERT_TRUE(s.send("POST " + c.path + " HTTP/1.1\r\n" + hostHeader(r.host.port()) +
+                       "Authorization: Bearer secret-token\r\nContent-Length: " +
+                       std::to_string(c.length) + "\r\n\r\n"));
+    EXPECT_TRUE(s.readUntil("\r\n").starts_with("HTTP/1.1 " + std::to_string(c.status))) << c.path;
+  }
+
+  // A call may carry more than the small limit (a plan with its logo).
+  auto c = r.client();
+  const std::string big(2 * 1024 * 1024, 'a');
+  r.bridge.add("Length", [](const std::string& text) { return text.size(); });
+  auto res =
+      c.Post("/bridge/call", json{{"name", "Length"}, {"args", {big}}}.dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(json::parse(res->body)["result"], big.size());
+}
+
+TEST(BrowserHost, EventStreamsDoNotTakeTheThreadsOfCalls) {
+  Running r;
+  r.bridge.add("Ping", [] { return std::string("pong"); });
+  const std::string request = "GET /bridge/events HTTP/1.1\r\n" + hostHeader(r.host.port()) +
+                              "Authorization: Bearer secret-token\r\n\r\n";
+  std::vector<Socket> streams;
+  for (size_t i = 0; i < BrowserHost::kMaxEventStreams; ++i) {
+    streams.emplace_back(r.host.port());
+    ASSERT_TRUE(streams.back().send(request));
+    ASSERT_NE(streams.back().readUntil(": connected").find(": connected"), std::string::npos) << i;
+  }
+  // One stream beyond the cap is refused plainly; calls still answer.
+  Socket refused(r.host.port());
+  ASSERT_TRUE(refused.send(request));
+  EXPECT_TRUE(refused.readUntil("\r\n").starts_with("HTTP/1.1 503"));
+  auto c = r.client();
+  c.set_read_timeout(3s);
+  auto res = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(json::parse(res->body)["result"], "pong");
+}
+
+TEST(BrowserHost, SlowClientsNeitherDelayCallsNorStayForever) {
+  Running r;
+  r.host.setRequestDeadline(500ms);
+  r.bridge.add("Ping", [] { return std::string("pong"); });
+  // A hundred connections, each with a request that never finishes arriving.
+  std::vector<Socket> slow;
+  for (int i = 0; i < 100; ++i) {
+    slow.emplace_back(r.host.port());
+    ASSERT_TRUE(slow.back().send("POST /bridge/call HTTP/1.1\r\nHo"));
+  }
+  auto c = r.client();
+  c.set_read_timeout(3s);
+  auto res = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  // Trickling a byte at a time does not buy more time than the deadline.
+  Socket trickle(r.host.port());
+  std::atomic<bool> closed{false};
+  std::thread reader([&] { closed = trickle.closedByPeer(5000ms); });
+  const std::string head = "GET /index.html HTTP/1.1\r\nX-Slow: ";
+  for (int i = 0; i < 40 && !closed; ++i) {
+    if (!trickle.send(i < static_cast<int>(head.size()) ? head.substr(i, 1) : "a")) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  reader.join();
+  EXPECT_TRUE(closed.load());
+}
+
+TEST(BrowserHost, AcceptedConnectionsSendWithoutDelay) {
+  // Nagle's algorithm would hold the last segment of a reply until the client's delayed
+  // acknowledgement (~40 ms) on every reused connection.
+  Running r;
+  auto c = r.client();
+  c.set_keep_alive(true);
+  ASSERT_TRUE(c.Get("/index.html"));
+  int checked = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (dirent* e = ::readdir(dir)) {
+      const int fd = std::atoi(e->d_name);
+      sockaddr_in local{}, peer{};
+      socklen_t len = sizeof local;
+      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 ||
+          local.sin_family != AF_INET || ntohs(local.sin_port) != r.host.port()) {
+        continue;
+      }
+      len = sizeof peer;
+      if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+      int on = 0;
+      len = sizeof on;
+      ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+      EXPECT_NE(on, 0) << "fd " << fd;
+      ++checked;
+    }
+    ::closedir(dir);
+  }
+  EXPECT_GE(checked, 1);
 }
 
 }  // namespace

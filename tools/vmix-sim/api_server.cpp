@@ -54,6 +54,10 @@ std::unique_ptr<httplib::Server> ApiServer::makeServer() {
   server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   // Stopping waits for idle keep-alive connections; keep that short.
   server->set_keep_alive_timeout(1);
+  // Set on the listening socket; Linux hands it to every accepted one. Without it the second
+  // segment of a reply waits ~40 ms for the client's delayed acknowledgement on a reused
+  // connection.
+  server->set_tcp_nodelay(true);
   server->set_payload_max_length(64 * 1024 * 1024);
   auto& s = *server;
 
