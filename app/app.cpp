@@ -70,10 +70,16 @@ App::App(AppDeps deps)
                        [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }})) {
   documents_ = plan_documents_.get();
   logging_.useConfig(config_);
+  // A listener or sink that fails is a line in the session log; the event goes on.
+  deps_.bridge.events().setErrorLog(
+      [this](const std::string& category, const std::string& message) {
+        logging_.log(category, message);
+      });
   registerOperations();
 }
 
 App::~App() {
+  deps_.bridge.events().setErrorLog({});  // the bridge outlives this object
   stopServices();
   tasks_.stop();
   plan_documents_->stop();

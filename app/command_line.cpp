@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
+
 namespace cuvelo::app {
 
 std::string toLowerAscii(std::string text) {
@@ -27,13 +29,17 @@ void printStartLines(const std::vector<std::string>& argv, std::ostream& out) {
 std::optional<std::string> findStartupFile(const std::vector<std::string>& argv, std::ostream& out,
                                            const std::function<bool(const std::string&)>& exists) {
   for (size_t i = 1; i < argv.size(); ++i) {
-    const std::string lower = toLowerAscii(argv[i]);
+    // The path travels to the page as JSON, which holds only UTF-8: a name in another encoding
+    // is taken with U+FFFD for its bad bytes (and then is not found) rather than becoming a
+    // current file that no event or reply could carry.
+    const std::string arg = core::toValidUtf8(argv[i]);
+    const std::string lower = toLowerAscii(arg);
     if (!lower.ends_with(".cuvelo") && !lower.ends_with(".yaml")) continue;
-    if (exists(argv[i])) {
-      out << "📂 Found file to open: " << argv[i] << std::endl;
-      return argv[i];
+    if (exists(arg)) {
+      out << "📂 Found file to open: " << arg << std::endl;
+      return arg;
     }
-    out << "⚠️ File not found: " << argv[i] << std::endl;
+    out << "⚠️ File not found: " << arg << std::endl;
   }
   return std::nullopt;
 }

@@ -10,6 +10,8 @@
 #include <type_traits>
 
 #include "app/diagnostics.h"
+#include "core/utf8.h"
+#include "plan/yaml_scalar.h"
 #include "platform/file_util.h"
 
 namespace cuvelo::app {
@@ -87,7 +89,7 @@ void YamlFieldWriter::operator()(const char* key, const T& value) {
 
 void read(const YAML::Node& node, std::string& out) {
   if (!node.IsScalar()) throw YAML::BadConversion(node.Mark());
-  out = node.Scalar();
+  out = plan::yaml::repairYamlCppScalar(node.Scalar());
 }
 void read(const YAML::Node& node, bool& out) {
   out = node.as<bool>();
@@ -192,7 +194,9 @@ Result<Config> decodeConfigYaml(const std::string& text) {
   config.enable_command_logging = true;
   config.enable_playback_logging = true;
   try {
-    const YAML::Node root = YAML::Load(text);
+    // A hand edit in a Latin-1 editor leaves bytes that are not UTF-8; they read as U+FFFD, so
+    // the settings still load, go to the page as JSON, and are saved back as what was read.
+    const YAML::Node root = YAML::Load(core::toValidUtf8(text));
     if (root.IsNull()) return config;  // an empty file: every key absent
     readFields(root, config);
   } catch (const YAML::Exception& e) {

@@ -33,6 +33,9 @@ void DelayedTasks::after(std::chrono::milliseconds delay, std::function<void()> 
         task();
       } catch (const std::exception& e) {
         std::fprintf(stderr, "background task failed: %s\n", e.what());
+      } catch (...) {
+        // Anything leaving a thread's function ends the program.
+        std::fprintf(stderr, "background task failed: unknown exception\n");
       }
     }
     std::lock_guard done_lock(mutex_);

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/diagnostics.h"
+#include "core/utf8.h"
 #include "plan/cues.h"
 #include "plan/file_path.h"
 #include "plan/plan_json.h"
@@ -302,6 +303,13 @@ Result<plan::Plan> Documents::loadPlanFromPath(const std::string& path) {
   if (deps_.blocked_by_stay_awake(StayAwakeGuard::LoadPlan)) {
     return fail(stayAwakeRefusal(StayAwakeGuard::LoadPlan).error);
   }
+  // Everything that can fail comes before the switch: a failed load leaves the current file, the
+  // plan and the unsaved flag as they were, so the next quick save still writes the file that is
+  // open. A name that is not UTF-8 cannot become the current file: no event or reply could
+  // tell the page which file that is.
+  if (!core::isValidUtf8(path)) {
+    return fail("open " + core::toValidUtf8(path) + ": the file name is not UTF-8");
+  }
   auto loaded = readPlanFile(path);
   if (!loaded) return loaded;
   {
@@ -499,7 +507,8 @@ Result<std::vector<std::string>> Documents::listPlans() {
   std::vector<std::string> names;
   for (const auto& entry : it) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".yaml")) names.push_back(name);
+    // A file name need not be UTF-8 on Linux; the list goes to the page as JSON.
+    if (name.ends_with(".yaml")) names.push_back(core::toValidUtf8(name));
   }
   return names;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/utf8.h"
 #include "plan/plan_fields.h"
 #include "plan/yaml_scalar.h"
 #include "plan/yaml_tree.h"
@@ -341,6 +342,10 @@ class Writer {
   }
 
   void key(std::string_view text) {
+    if (!core::isValidUtf8(text)) {
+      key(core::toValidUtf8(text));  // see text()
+      return;
+    }
     if (yaml::needsQuotes(text)) {
       doubleQuoted(text);
     } else {
@@ -478,6 +483,13 @@ class Writer {
 
   // A text value and its line end; lines of a literal block start at `block_indent`.
   void text(std::string_view value, int block_indent) {
+    // The reader refuses a file that is not UTF-8, so bytes that are not would make the saved
+    // plan unreadable; they are written as U+FFFD. Texts from the page and from the reader are
+    // UTF-8 already.
+    if (!core::isValidUtf8(value)) {
+      text(core::toValidUtf8(value), block_indent);
+      return;
+    }
     if (fitsLiteralBlock(value)) {
       literalBlock(value, block_indent);
     } else if (yaml::needsQuotes(value)) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/utf8.h"
 #include "plan/timestamp.h"
 
 namespace cuvelo::plan::yaml {
@@ -227,6 +228,23 @@ void appendFloat(std::string& out, double value) {
   const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
   out += digits;
   if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+std::string repairYamlCppScalar(std::string_view scalar) {
+  if (core::isValidUtf8(scalar)) return std::string(scalar);
+  std::string out;
+  out.reserve(scalar.size() + 4);
+  for (std::size_t i = 0; i < scalar.size();) {
+    if (const std::size_t length = core::utf8SequenceLength(scalar, i); length != 0) {
+      out.append(scalar, i, length);
+      i += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(scalar[i]);
+    core::appendUtf8(out, byte == 0x85 || byte == 0xa0 ? char32_t{byte} : char32_t{0xfffd});
+    ++i;
+  }
+  return out;
 }
 
 }  // namespace cuvelo::plan::yaml

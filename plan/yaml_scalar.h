@@ -26,6 +26,12 @@ std::optional<double> floatingPoint(std::string_view text);
 // Whether a text must be quoted so that it reads back as the same text.
 bool needsQuotes(std::string_view text);
 
+// yaml-cpp 0.7 unescapes \N and \_ into the single bytes 0x85 and 0xA0 instead of the UTF-8 of
+// U+0085 and U+00A0. In a scalar read from a document that was valid UTF-8 those are the only
+// ill-formed bytes; this puts the code points in their place. Anything else ill-formed becomes
+// U+FFFD, so the result is always valid UTF-8.
+std::string repairYamlCppScalar(std::string_view scalar);
+
 // Writes a number so that it reads back as a floating-point value ("5.0", "1e+20", ".nan").
 void appendFloat(std::string& out, double value);
 

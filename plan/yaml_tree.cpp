@@ -541,7 +541,7 @@ std::uint32_t convert(const YAML::Node& in, Tree& tree) {
     case YAML::NodeType::Scalar:
       node.kind = Node::Kind::kScalar;
       node.text = isTextTag(in.Tag());
-      node.setScalar(tree.keep(in.Scalar()));
+      node.setScalar(tree.keep(repairYamlCppScalar(in.Scalar())));
       return tree.add(node);
     case YAML::NodeType::Sequence:
     case YAML::NodeType::Map: {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/utf8.h"
 #include "vmix/tcp_stream.h"
 
 namespace cuvelo::vmix {
@@ -487,7 +488,11 @@ void ActsFeed::applyLines(const Run& run, const std::vector<std::string_view>& l
   std::lock_guard lock(feed_mutex_);
   if (run_.get() != &run) return;  // stopped meanwhile
   for (const auto line : lines) {
-    if (actsParseLine(line, values_)) dirty_ = true;
+    // Titles and names in a line are vMix's bytes; the map goes out as JSON, so a byte that is
+    // not UTF-8 becomes U+FFFD here instead of failing the encoder on the emit thread.
+    const bool changed = core::isValidUtf8(line) ? actsParseLine(line, values_)
+                                                 : actsParseLine(core::toValidUtf8(line), values_);
+    if (changed) dirty_ = true;
   }
 }
 
@@ -503,7 +508,14 @@ void ActsFeed::emitLoop(const std::shared_ptr<Run>& run) {
       copy = values_;
       dirty_ = false;
     }
-    if (emit_) emit_(copy);
+    // An exception must not leave this thread (it would end the program): log it and go on.
+    try {
+      if (emit_) emit_(copy);
+    } catch (const std::exception& e) {
+      if (log_) log_("VMIX_ACTS", std::string("ACTS emit failed: ") + e.what());
+    } catch (...) {
+      if (log_) log_("VMIX_ACTS", "ACTS emit failed");
+    }
   }
 }
 

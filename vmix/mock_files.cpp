@@ -6,6 +6,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "core/utf8.h"
 #include "platform/file_util.h"
 
 namespace cuvelo::vmix {
@@ -240,6 +241,10 @@ Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path) {
 
   if (isEnhancedMockPath(path)) {
     EnhancedMockData data;
+    // The JSON reader refuses a file with one byte that is not UTF-8 (a title typed into an
+    // editor saving Latin-1); such bytes read as U+FFFD instead. JSON's own syntax is ASCII, so
+    // the repair never changes the document's structure.
+    core::makeValidUtf8(*text);
     try {
       bridge::decodeValue(json::parse(*text), data, "");
     } catch (const bridge::DecodeError& e) {

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <pugixml.hpp>
 
+#include "core/utf8.h"
 #include "vmix/http_client.h"
 
 namespace cuvelo::vmix {
@@ -114,7 +116,15 @@ void PlaybackMonitor::loop() {
       std::unique_lock lock(loop_mutex_);
       if (loop_cv_.wait_until(lock, next, [this] { return stop_requested_; })) return;
     }
-    checkVmixActiveInput();
+    // An exception must not leave this thread (it would end the program); the next tick tries
+    // again.
+    try {
+      checkVmixActiveInput();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "PLAYBACK check of the active input failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "PLAYBACK check of the active input failed\n");
+    }
     // Like a ticker: the next tick keeps the schedule; after a slow poll it comes at once.
     next += period_;
     if (const auto now = Clock::now(); next < now) next = now;
@@ -127,8 +137,9 @@ void PlaybackMonitor::checkVmixActiveInput() {
   if (!url) return;
   const auto answer = httpGet(*url, kRequestTimeout);
   if (!answer || answer->status != 200) return;
-  const auto name = programInputName(answer->body);
+  auto name = programInputName(answer->body);
   if (!name || name->empty()) return;
+  core::makeValidUtf8(*name);  // a title is vMix's bytes; the log is read back as text
   {
     std::lock_guard lock(last_active_mutex_);
     if (*name == last_active_) return;

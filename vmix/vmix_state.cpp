@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/utf8.h"
 #include "vmix/vmix_address.h"
 
 namespace cuvelo::vmix {
@@ -121,8 +122,8 @@ struct InputAttributes {
 Error attributeError(std::string_view number, const char* name, std::string_view value,
                      const char* expected) {
   return Error::wrap("XML Parse Error",
-                     Error("input " + std::string(number) + ": " + name + " is not " + expected +
-                           ": \"" + std::string(value) + "\""));
+                     Error("input " + core::toValidUtf8(number) + ": " + name + " is not " +
+                           expected + ": \"" + core::toValidUtf8(value) + "\""));
 }
 
 Result<VmixInput> readInput(const pugi::xml_node& element) {
@@ -140,16 +141,18 @@ Result<VmixInput> readInput(const pugi::xml_node& element) {
   if (!readVolume(a.volume, input.volume)) {
     return std::unexpected(attributeError(a.number, "volume", a.volume, "a number"));
   }
-  input.key = a.key.empty() ? std::to_string(input.number) : std::string(a.key);
-  input.type = a.type;
-  input.title = a.title;
-  input.state = a.state;
+  // vMix (or a hand-edited mock file) may hold bytes that are not UTF-8, say a Latin-1 title; the
+  // text goes to the page as JSON, so bad bytes become U+FFFD here rather than failing there.
+  input.key = a.key.empty() ? std::to_string(input.number) : core::toValidUtf8(a.key);
+  input.type = core::toValidUtf8(a.type);
+  input.title = core::toValidUtf8(a.title);
+  input.state = core::toValidUtf8(a.state);
   input.muted = a.muted == "True";
   for (const auto& items : element.children("list")) {
     for (const auto& element_item : items.children("item")) {
       VmixListItem item;
       item.index = static_cast<int>(input.items.size()) + 1;
-      item.source = std::string(trimmed(textOf(element_item)));
+      item.source = core::toValidUtf8(trimmed(textOf(element_item)));
       item.name = fileNameOf(item.source);
       item.selected = equalsIgnoringCase(element_item.attribute("selected").value(), "true");
       input.items.push_back(std::move(item));

@@ -43,13 +43,46 @@ void EventBus::removeUiSink(Id id) {
   sinks_.erase(id);
 }
 
+void EventBus::setErrorLog(ErrorLog log) {
+  std::lock_guard lock(listeners_mutex_);
+  error_log_ = std::move(log);
+}
+
+void EventBus::reportFailure(const char* what, const std::string& name, const char* reason) {
+  ErrorLog log;
+  {
+    std::lock_guard lock(listeners_mutex_);
+    log = error_log_;
+  }
+  const std::string message = std::string(what) + " of \"" + name + "\" failed: " + reason;
+  if (log) {
+    try {
+      log("EVENTS", message);
+      return;
+    } catch (...) {
+      // A log that cannot be written falls back to standard error.
+    }
+  }
+  std::fprintf(stderr, "EVENTS %s\n", message.c_str());
+}
+
 void EventBus::emit(const std::string& name, Value value) {
   std::vector<Sink> sinks;
   {
     std::lock_guard lock(listeners_mutex_);
     for (const auto& [id, sink] : sinks_) sinks.push_back(sink);
   }
-  for (const auto& sink : sinks) sink(name, value);
+  // Sinks run on the emitting thread, which may be a worker, the activity feed or a monitor:
+  // an exception (an encoder refusing a value) must stop at the sink that threw.
+  for (const auto& sink : sinks) {
+    try {
+      sink(name, value);
+    } catch (const std::exception& e) {
+      reportFailure("sink", name, e.what());
+    } catch (...) {
+      reportFailure("sink", name, "unknown exception");
+    }
+  }
   enqueue(name, std::move(value));
 }
 
@@ -107,7 +140,9 @@ void EventBus::dispatch() {
       try {
         listener(event.second);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "listener of \"%s\" failed: %s\n", event.first.c_str(), e.what());
+        reportFailure("listener", event.first, e.what());
+      } catch (...) {
+        reportFailure("listener", event.first, "unknown exception");
       }
     }
     {

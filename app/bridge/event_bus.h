@@ -24,6 +24,8 @@ class EventBus {
   using Listener = std::function<void(const Value&)>;
   using Sink = std::function<void(const std::string& name, const Value& value)>;
   using Id = std::uint64_t;
+  // Where a failing listener or sink is reported: (category, message).
+  using ErrorLog = std::function<void(const std::string& category, const std::string& message)>;
 
   EventBus();
   ~EventBus();
@@ -44,6 +46,10 @@ class EventBus {
   Id addUiSink(Sink sink);
   void removeUiSink(Id id);
 
+  // A listener or sink that throws is reported here (standard error until one is set) and the
+  // event goes on to the others: an event must never end the emitting thread or the bus's.
+  void setErrorLog(ErrorLog log);
+
   // Waits until every event queued so far has reached its listeners (tests, shutdown).
   void drain();
   void stop();
@@ -56,11 +62,13 @@ class EventBus {
   };
   void dispatch();
   void enqueue(const std::string& name, Value value);
+  void reportFailure(const char* what, const std::string& name, const char* reason);
 
   std::mutex listeners_mutex_;
   std::map<Id, Entry> listeners_;
   std::map<Id, Sink> sinks_;
   Id next_id_ = 1;
+  ErrorLog error_log_;  // guarded by listeners_mutex_
 
   std::mutex queue_mutex_;
   std::condition_variable queue_cv_;

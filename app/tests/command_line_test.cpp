@@ -35,6 +35,14 @@ const ScanCase kScanCases[] = {
      {"plan.Yaml"},
      "plan.Yaml",
      {"📂 Found file to open: plan.Yaml"}},
+    // A name that is not UTF-8 is looked for with U+FFFD in place of its bad byte: the page
+    // could not be told the real one.
+    {"latin1_name_taken_with_replacement",
+     {"cuvelo", "Sendung\xe9.cuvelo", "Caf\xe9.cuvelo"},
+     {"Sendung\xe9.cuvelo", "Caf\xef\xbf\xbd.cuvelo"},
+     "Caf\xef\xbf\xbd.cuvelo",
+     {"⚠️ File not found: Sendung\xef\xbf\xbd.cuvelo",
+      "📂 Found file to open: Caf\xef\xbf\xbd.cuvelo"}},
     {"program_path_is_not_scanned", {"/opt/x.cuvelo"}, {"/opt/x.cuvelo"}, std::nullopt, {}},
     {"nothing_found",
      {"cuvelo", "gone.yaml"},

@@ -136,6 +136,69 @@ TEST(ConfigFile, TextsThatLookLikeOtherKindsRoundTrip) {
   EXPECT_EQ(s.store.load(), c);
 }
 
+// What the file holds must read to a text that writes and reads back to itself: invalid UTF-8
+// (a Latin-1 hand edit) reads as U+FFFD, yaml-cpp's raw bytes for \N and \_ as U+0085 and
+// U+00A0; texts with control characters, line separators, quotes and blanks round-trip.
+struct ScalarCase {
+  const char* name;
+  std::string in_file;  // the scalar as the file holds it after "edit_password: "
+  std::string value;    // what it reads as
+};
+
+const ScalarCase kScalarCases[] = {
+    {"latin1_plain", "Caf\xe9", "Caf\xef\xbf\xbd"},
+    {"invalid_next_to_control", "\"a\xff\\x01b\"",
+     "a\xef\xbf\xbd\x01"
+     "b"},
+    {"truncated_sequence", "\"x\xe2\x82\"", "x\xef\xbf\xbd"},
+    {"nel_escape", "\"b\\Nc\"",
+     "b\xc2\x85"
+     "c"},
+    {"nbsp_escape", "\"\\_x\"", "\xc2\xa0x"},
+    {"line_paragraph", "\"\\L\\P\"", "\xe2\x80\xa8\xe2\x80\xa9"},
+    {"hex_and_unicode", "\"\\x85\\u00e9\\U0001F3AC\"", "\xc2\x85\xc3\xa9\xf0\x9f\x8e\xac"},
+    {"bom_inside", "\"a\\uFEFFb\"",
+     "a\xef\xbb\xbf"
+     "b"},
+    {"controls", "\"\\0\\t\\e\\x7f\"", std::string("\0\t\x1b\x7f", 4)},
+    {"quotes_and_blanks", "\" 'a' \\\"b\\\" \"", " 'a' \"b\" "},
+    {"colon_and_hash", "\"k: v #c\"", "k: v #c"},
+    {"empty", "\"\"", ""},
+};
+
+class ConfigScalar : public ::testing::TestWithParam<ScalarCase> {};
+
+TEST_P(ConfigScalar, ReadsToAValueThatSavesAndReadsBackTheSame) {
+  const ScalarCase& c = GetParam();
+  auto first = decodeConfigYaml("edit_password: " + c.in_file + "\n");
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(first->edit_password, c.value);
+  const auto written = encodeConfigYaml(*first);
+  ASSERT_TRUE(written);
+  auto second = decodeConfigYaml(*written);
+  ASSERT_TRUE(second) << second.error().message() << "\n" << *written;
+  EXPECT_EQ(second->edit_password, c.value) << *written;
+  EXPECT_EQ(encodeConfigYaml(*second).value_or(""), *written);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ConfigScalar, ::testing::ValuesIn(kScalarCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The settings reach the page as JSON: one bad byte anywhere must not fail LoadConfig.
+TEST(ConfigOperations, LoadConfigAnswersWithABadByteInTheFile) {
+  Store s;
+  ASSERT_TRUE(s.store.save(defaultConfig()));
+  std::string text = readText(s.file());
+  text.replace(text.find("theme: light"), 12, "theme: l\xe9ght");
+  writeText(s.file(), text);
+  bridge::Bridge bridge{1, 4};
+  registerConfigOperations(bridge, s.store);
+  const auto reply = bridge.callNow("LoadConfig", bridge::json::array());
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(reply.result["theme"], "l\xef\xbf\xbdght");
+  EXPECT_NO_THROW((void)reply.toJson().dump());
+}
+
 struct AbsentCase {
   const char* name;
   const char* yaml;

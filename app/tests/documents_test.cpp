@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,39 @@ TEST(LoadPlanFromPath, OpensAndEmitsOrKeepsEverythingOnFailure) {
   EXPECT_TRUE(h.takeEvents().empty());
   EXPECT_EQ(h.ok("GetCurrentFilePath"), good.string());
   EXPECT_EQ(h.app.documents().currentPlan()->name, "Gut");
+}
+
+// A failed load leaves the open document as it was (file, plan, unsaved mark), so the next quick
+// save writes the file that is open. A name that is not UTF-8 cannot become the current file: no
+// event or reply can name it to the page (the event failed to encode after the switch).
+TEST(LoadPlanFromPath, AFailedLoadLeavesTheOpenDocumentAndQuickSaveWritesIt) {
+  Harness h;
+  const auto a = h.file("shows/a.cuvelo", planText("A"));
+  const auto latin1 = h.file("shows/b\xe9.cuvelo", planText("B"));
+  const auto folder = h.dir.path() / "shows" / "folder.cuvelo";
+  fs::create_directories(folder);
+  json edited = h.ok("LoadPlanFromPath", {a.string()});
+  edited["name"] = "A edited";
+  h.ok("MarkPlanAsModified", {edited});
+
+  for (const auto& broken : {h.file("shows/malformed.cuvelo", "name: [unclosed\n"),
+                             h.file("shows/latin1_text.cuvelo",
+                                    "name: Gr\xfc\xdf"
+                                    "e\n"),
+                             latin1, folder, h.dir.path() / "missing.cuvelo"}) {
+    SCOPED_TRACE(broken.string());
+    EXPECT_FALSE(h.call("LoadPlanFromPath", {broken.string()}).ok);
+    EXPECT_EQ(h.ok("GetCurrentFilePath"), a.string());
+    EXPECT_EQ(h.ok("HasUnsavedChanges"), true);
+    EXPECT_EQ(h.app.documents().currentPlan()->name, "A edited");
+  }
+  EXPECT_EQ(h.call("LoadPlanFromPath", {latin1.string()}).error,
+            "open " + (h.dir.path() / "shows" / "b\xef\xbf\xbd.cuvelo").string() +
+                ": the file name is not UTF-8");
+
+  ASSERT_TRUE(h.call("QuickSave", {edited}).ok);
+  EXPECT_EQ(plan::readPlanYaml(*platform::readWholeFile(a))->name, "A edited");
+  EXPECT_EQ(plan::readPlanYaml(*platform::readWholeFile(latin1))->name, "B");
 }
 
 TEST(RecentFiles, NewestFirstWithoutDuplicatesAtMostTenPrunedWhenGone) {
@@ -441,6 +475,16 @@ TEST(PlansFolder, KeepsFileNamesInsideIt) {
   EXPECT_EQ(copy["name"], "Zweite Show!");
   EXPECT_EQ(h.ok("ListPlans"), json::array({"Zweite_Show.yaml"}));
   EXPECT_EQ(h.ok("LoadPlan", {"Zweite_Show.yaml"})["name"], "Zweite Show!");
+}
+
+// File names need not be UTF-8 on Linux; the list goes to the page as JSON.
+TEST(PlansFolder, ListsNamesThatAreNotUtf8WithReplacement) {
+  Harness h;
+  h.file("plans/Sendung\xe9.yaml", planText("S"));
+  h.file("plans/ok.yaml", planText("O"));
+  json names = h.ok("ListPlans");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, json::array({"Sendung\xef\xbf\xbd.yaml", "ok.yaml"}));
 }
 
 TEST(Logo, UploadChecksTheFileAndLogs) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,34 @@ TEST(EventBus, AFailingListenerDoesNotStopTheOthers) {
   bus.emit("e");
   bus.drain();
   EXPECT_EQ(later, 2);
+}
+
+// A sink that encodes strictly (as the hosts did) throws on a Latin-1 byte; a listener may throw
+// anything. Neither may end the emitting thread or the bus, and the next event still arrives.
+TEST(EventBus, ThrowingSinksAndListenersAreLoggedAndTheNextEventArrives) {
+  EventBus bus;
+  std::mutex mutex;
+  std::vector<std::string> logged;
+  bus.setErrorLog([&](const std::string& category, const std::string& message) {
+    std::lock_guard lock(mutex);
+    logged.push_back(category + " " + message.substr(0, message.find(':')));
+  });
+  std::vector<std::string> sent;
+  bus.addUiSink([&](const std::string&, const EventBus::Value& v) { sent.push_back(v->dump()); });
+  int heard = 0;
+  bus.on("vmix-acts", [](const EventBus::Value& v) {
+    if (v->contains("bad")) throw 42;
+  });
+  bus.on("vmix-acts", [&](const EventBus::Value&) { ++heard; });
+
+  bus.emit("vmix-acts", nlohmann::json{{"bad", "Input\xe9 1"}});
+  bus.emit("vmix-acts", nlohmann::json{{"Input:1", "1"}});
+  bus.drain();
+  EXPECT_EQ(sent, std::vector<std::string>{R"({"Input:1":"1"})"});
+  EXPECT_EQ(heard, 2);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(logged, (std::vector<std::string>{"EVENTS sink of \"vmix-acts\" failed",
+                                              "EVENTS listener of \"vmix-acts\" failed"}));
 }
 
 }  // namespace

@@ -116,6 +116,35 @@ TEST(GetVmixInputs, ReadsTheInstancesMockFileInEitherForm) {
                                       "MOCK_LOAD Loaded x inputs from mock file (XML)"}));
 }
 
+// A title from a Latin-1 system (in vMix, or a mock file edited by hand) is not UTF-8; the list
+// still arrives, with U+FFFD for the bad byte, instead of failing as a whole.
+TEST(GetVmixInputs, TextThatIsNotUtf8ArrivesWithReplacement) {
+  Harness h;
+  const std::string xml = h.file(
+      "mock/latin1.xml",
+      "<vmix><inputs><input key=\"k\xe9\" number=\"1\" type=\"VideoList\" title=\"Caf\xe9 1\" "
+      "state=\"Paused\"><list><item selected=\"true\">C:\\Clips\\Caf\xe9.mp4</item></list>"
+      "</input></inputs></vmix>");
+  const std::string enhanced =
+      h.file("mock/latin1.json", R"({"inputs": [{"key": "k", "number": 1, "title": "Caf)"
+                                 "\xe9"
+                                 R"( 1"}]})");
+  const std::string r = "\xef\xbf\xbd";
+
+  h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", kRefusedPort, true, true, xml}; });
+  const json inputs = h.ok("GetVmixInputs", {"main"});
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0]["key"], "k" + r);
+  EXPECT_EQ(inputs[0]["title"], "Caf" + r + " 1");
+  EXPECT_EQ(inputs[0]["items"][0]["source"], "C:\\Clips\\Caf" + r + ".mp4");
+  EXPECT_EQ(inputs[0]["items"][0]["name"], "Caf" + r + ".mp4");
+
+  h.configure([&](Config& c) { c.vmix_main.mock_file_path = enhanced; });
+  const json from_json = h.ok("GetVmixInputs", {"main"});
+  ASSERT_EQ(from_json.size(), 1u);
+  EXPECT_EQ(from_json[0]["title"], "Caf" + r + " 1");
+}
+
 TEST(GetVmixInputs, ExplainsWhyThereAreNoInputs) {
   Harness h;
   EXPECT_EQ(h.error("GetVmixInputs", {"ads"}), "vMix ads ist deaktiviert");

@@ -63,12 +63,16 @@ void plain(httplib::Response& res, int status, const std::string& text) {
 
 void replyJson(httplib::Response& res, const json& body) {
   res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
+  // Replace, not throw: a reply may carry text from vMix or a file that is not UTF-8.
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
 std::string frame(const std::string& name, const bridge::EventBus::Value& value) {
   // No value: an empty data line, which the page reads as "no value".
-  return "event: " + name + "\ndata: " + (value ? value->dump() : std::string()) + "\n\n";
+  // Replace, not throw: an event may carry text from vMix or a file that is not UTF-8.
+  return "event: " + name + "\ndata: " +
+         (value ? value->dump(-1, ' ', false, json::error_handler_t::replace) : std::string()) +
+         "\n\n";
 }
 
 // The JSON object of a request with a text field `key`; otherwise answers 400 with `usage`.

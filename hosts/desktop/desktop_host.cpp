@@ -82,8 +82,9 @@ struct DesktopHost::Impl {
     if (type == "call" && msg.contains("id")) {
       const json id = msg["id"];
       bridge.call(name, msg.value("args", json()), [this, id](bridge::Reply reply) {
+        // Replace, not throw: a reply may carry text from vMix or a file that is not UTF-8.
         evalScript("window.__cuvelo_host&&window.__cuvelo_host.resolve(" + id.dump(-1, ' ', true) +
-                   "," + reply.toJson().dump(-1, ' ', true) + ")");
+                   "," + reply.toJson().dump(-1, ' ', true, json::error_handler_t::replace) + ")");
       });
     } else if (type == "emit" && !name.empty()) {
       bridge::EventBus::Value value;
@@ -281,9 +282,10 @@ int DesktopHost::run(const DesktopHooks& hooks) {
 
   impl.sink_id = impl.bridge.events().addUiSink(
       [&impl](const std::string& name, const bridge::EventBus::Value& value) {
-        std::string script =
-            "window.__cuvelo_host&&window.__cuvelo_host.event(" + json(name).dump(-1, ' ', true);
-        if (value) script += "," + value->dump(-1, ' ', true);
+        // Replace, not throw: an event may carry text from vMix or a file that is not UTF-8.
+        std::string script = "window.__cuvelo_host&&window.__cuvelo_host.event(" +
+                             json(name).dump(-1, ' ', true, json::error_handler_t::replace);
+        if (value) script += "," + value->dump(-1, ' ', true, json::error_handler_t::replace);
         impl.evalScript(script + ")");
       });
 

@@ -200,6 +200,29 @@ TEST(BrowserHost, CallsAnswerWithResultOrError) {
   EXPECT_EQ(garbage->status, 400);
 }
 
+// Text from vMix or a file that is not UTF-8 still reaches the page: as U+FFFD, in a reply with
+// a value (not a 500 with an empty body) and in an event (not an exception on the emitter).
+TEST(BrowserHost, TextThatIsNotUtf8ArrivesWithReplacement) {
+  Running r;
+  r.bridge.add("Title", [] { return std::string("Input\xe9 1"); });
+  r.bridge.add("Fails", []() -> Result<int> { return fail("no file Caf\xe9"); });
+  auto c = r.client();
+  auto title = c.Post("/bridge/call", R"({"name":"Title","args":[]})", "application/json");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->status, 200);
+  EXPECT_EQ(json::parse(title->body), (json{{"ok", true}, {"result", "Input\xef\xbf\xbd 1"}}));
+  auto fails = c.Post("/bridge/call", R"({"name":"Fails","args":[]})", "application/json");
+  ASSERT_TRUE(fails);
+  EXPECT_EQ(json::parse(fails->body)["error"], "no file Caf\xef\xbf\xbd");
+
+  EventReader events(r.host.port());
+  ASSERT_TRUE(events.waitFor(": connected"));
+  r.bridge.events().emit("vmix-acts", json{{"Input\xe9", "1"}});
+  r.bridge.events().emit("file-saved", json("/plans/a.cuvelo"));
+  EXPECT_TRUE(events.waitFor("event: vmix-acts\ndata: {\"Input\xef\xbf\xbd\":\"1\"}\n\n"));
+  EXPECT_TRUE(events.waitFor("event: file-saved\n"));
+}
+
 TEST(BrowserHost, EventsTravelBothWays) {
   Running r;
   EventReader events(r.host.port());

@@ -100,6 +100,7 @@ const FailureCase kFailures[] = {
      "name: Morning\nsendung: Gr\xfc\xdf"
      "e\n",
      "yaml: invalid UTF-8 in line 2"},
+    {"lone_surrogate_escape", "name: \"\\ud800\"\n", "invalid unicode"},
 };
 
 class ReadFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -237,6 +238,70 @@ TEST(PlanYaml, TextsReadBackUnchanged) {
 
     EXPECT_EQ(roundTrip(plan), plan) << "text: \"" << text << "\"\n" << writePlanYaml(plan);
   }
+}
+
+// Documents that read (the quoted scalars over two lines are yaml-cpp's to read) must give UTF-8
+// texts, and what is saved from them must read back to the same plan: yaml-cpp gave a raw 0x85
+// for \N, which the writer wrote unchanged and the reader then refused as "invalid UTF-8".
+struct EscapeCase {
+  const char* name;
+  const char* document;
+  std::string text;  // the plan's name after reading
+};
+
+const EscapeCase kEscapes[] = {
+    {"nel_block", "name: \"b\\Nc\"\n",
+     "b\xc2\x85"
+     "c"},
+    {"nel_full", "name: \"a\n  b\\Nc\"\n",
+     "a b\xc2\x85"
+     "c"},
+    {"nbsp_full", "name: \"a\n  \\_\"\n", "a \xc2\xa0"},
+    {"nel_after_two_byte_full", "name: \"\xc3\xa9\\N\n  x\"\n", "\xc3\xa9\xc2\x85 x"},
+    {"line_and_paragraph_full", "name: \"\\L\n  \\P\"\n", "\xe2\x80\xa8 \xe2\x80\xa9"},
+    {"hex_and_unicode_full", "name: \"\\x85\n  \\u0085\\U0001F3AC\"\n",
+     "\xc2\x85 \xc2\x85\xf0\x9f\x8e\xac"},
+    {"bom_escape_block", "name: \"\\uFEFFx\"\n", "\xef\xbb\xbfx"},
+    {"controls_block", "name: \"\\0\\x01\\e\\t\"\n", std::string("\0\x01\x1b\t", 4)},
+};
+
+class EscapedText : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapedText, ReadsAsUtf8AndSavesToTheSameValue) {
+  const EscapeCase& c = GetParam();
+  const auto read = readPlanYaml(c.document);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(read->name, c.text);
+  const std::string saved = writePlanYaml(*read);
+  const auto back = readPlanYaml(saved);
+  ASSERT_TRUE(back) << back.error().message() << "\n" << saved;
+  EXPECT_EQ(*back, *read) << saved;
+  EXPECT_EQ(writePlanYaml(*back), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EscapedText, ::testing::ValuesIn(kEscapes),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A text that is not UTF-8 cannot come from the reader or the page, but if one reaches the
+// writer it is saved as U+FFFD, never as bytes that make the file unreadable.
+TEST(PlanYaml, WritesTextThatIsNotUtf8SoThatItReadsBack) {
+  Plan plan;
+  plan.name = "Input\xe9 1";
+  plan.header.category_labels = {{"k\xff", "\x85"}};
+  plan.cues.resize(1);
+  plan.cues[0].notes =
+      "a\xff\x01"
+      "b\nzweite \xc0\xaf Zeile";
+  const std::string saved = writePlanYaml(plan);
+  const auto back = readPlanYaml(saved);
+  ASSERT_TRUE(back) << back.error().message() << "\n" << saved;
+  EXPECT_EQ(back->name, "Input\xef\xbf\xbd 1");
+  EXPECT_EQ(back->header.category_labels,
+            (std::map<std::string, std::string>{{"k\xef\xbf\xbd", "\xef\xbf\xbd"}}));
+  EXPECT_EQ(back->cues[0].notes,
+            "a\xef\xbf\xbd\x01"
+            "b\nzweite \xef\xbf\xbd\xef\xbf\xbd Zeile");
+  EXPECT_EQ(writePlanYaml(*back), saved);
 }
 
 TEST(PlanYaml, FreeObjectsKeepTheirValueTypes) {

@@ -97,12 +97,13 @@ TEST(BlockYaml, ReadsHandEditedFormsAsYamlCppDoes) {
 }
 
 // yaml-cpp 0.7 turns the escapes \N and \_ into the single bytes 0x85 and 0xA0, which are not
-// UTF-8; the block reader gives U+0085 and U+00A0. Our writer uses \x85 and never \_.
+// UTF-8; both readers give U+0085 and U+00A0. Our writer uses \x85 and never \_.
 TEST(BlockYaml, DecodesNamedEscapesAsUtf8) {
   const auto tree = readBlockYaml("name: \"\\N\\_\"\n");
   ASSERT_TRUE(tree);
   const Node& key = tree->at(tree->root().first);
   EXPECT_EQ(tree->at(key.next).scalar(), "\xc2\x85\xc2\xa0");
+  expectBothReadersAgree("name: \"\\N\\_\\L\\P\\x85\\u00a0 \xc3\xa9\\N\"\n");
 }
 
 // Everything outside the subset is left to yaml-cpp, which reads it correctly.

@@ -9,12 +9,14 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "core/utf8.h"
 #include "platform/single_instance.h"
 
 namespace cuvelo::platform {
@@ -160,7 +162,14 @@ class LinuxSingleInstance final : public SingleInstance {
       return;
     }
     writeAll(fd, "ok\n");
-    if (handler_) handler_(start);
+    // An exception from the handler must not leave this thread: it would end the program.
+    try {
+      if (handler_) handler_(start);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "second start: handler failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "second start: handler failed\n");
+    }
   }
 
   Fd lock_;
@@ -175,7 +184,13 @@ class LinuxSingleInstance final : public SingleInstance {
 Result<void> handOver(const fs::path& socket_path, const SecondStart& self) {
   auto addr = socketAddress(socket_path);
   if (!addr) return std::unexpected(addr.error());
-  const json msg = {{"args", self.args}, {"cwd", self.working_directory}};
+  // The message is JSON, which holds only UTF-8: a file name or folder in another encoding
+  // (a Latin-1 byte) would make the encoder throw and the hand-over fail, so such bytes travel
+  // as U+FFFD.
+  std::vector<std::string> args;
+  args.reserve(self.args.size());
+  for (const auto& arg : self.args) args.push_back(core::toValidUtf8(arg));
+  const json msg = {{"args", args}, {"cwd", core::toValidUtf8(self.working_directory)}};
   // The running instance may be between taking the lock and listening; give it two seconds.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (;;) {

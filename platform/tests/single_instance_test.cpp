@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
+#include <utility>
 
 #include "tests/support/fakes.h"
 
@@ -84,6 +86,34 @@ TEST(SingleInstance, IgnoresGarbageOnTheSocket) {
   const auto starts = received.wait(1);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].args, std::vector<std::string>{"a.cuvelo"});
+}
+
+// File names and folders need not be UTF-8 on Linux; the hand-over carries them as JSON, so a
+// Latin-1 byte arrives as U+FFFD instead of aborting the hand-over. A throwing handler does not
+// end the listening thread: the next start is still received.
+TEST(SingleInstance, HandsOverNamesThatAreNotUtf8AndSurvivesAThrowingHandler) {
+  cuvelo::testing::TempDir dir;
+  Received received;
+  bool thrown = false;
+  auto first = SingleInstance::acquireOrHandOver(
+      "io.test.app", {{}, "/"},
+      [&](const SecondStart& s) {
+        if (!std::exchange(thrown, true)) throw std::runtime_error("handler failed");
+        received.handler()(s);
+      },
+      dir.path());
+  ASSERT_TRUE(first.has_value() && *first);
+
+  ASSERT_TRUE(
+      SingleInstance::acquireOrHandOver("io.test.app", {{"x.cuvelo"}, "/"}, {}, dir.path()));
+  auto second = SingleInstance::acquireOrHandOver(
+      "io.test.app", {{"Sendung_\xe9.cuvelo", "\xff"}, "/home/Caf\xe9"}, {}, dir.path());
+  ASSERT_TRUE(second.has_value()) << second.error().message();
+  const auto starts = received.wait(1);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].args,
+            (std::vector<std::string>{"Sendung_\xef\xbf\xbd.cuvelo", "\xef\xbf\xbd"}));
+  EXPECT_EQ(starts[0].working_directory, "/home/Caf\xef\xbf\xbd");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "vmix/tcp_stream.h"
 #include "vmix/tests/sim_process.h"
@@ -483,6 +485,31 @@ TEST(ActsFeed, APeerThatNeverSpeaksIsNeverLinked) {
   // Connections come and go for silence; none of them counts as hearing vMix.
   ASSERT_TRUE(eventually([&] { return vmix.subscriptions() >= 3; }));
   EXPECT_TRUE(recorder.linkChanges().empty());
+}
+
+// vMix's bytes need not be UTF-8 (an input named in Latin-1). The map goes out as JSON, whose
+// encoder throws on such bytes on the emit thread, which ended the program; the feed hands on
+// U+FFFD instead, and an emit that throws is logged and does not end the thread.
+TEST(ActsFeed, BytesThatAreNotUtf8ArriveReplacedAndAThrowingEmitIsSurvived) {
+  ScriptedVmix vmix(frame(kSmallDocument), "ACTS OK Input\xe9 1\r\nACTS OK Overlay1 3 1\r\n");
+  Recorder recorder;
+  std::atomic<int> calls{0};
+  ActsFeed feed(
+      [&calls, record = recorder.emit()](const ActsMap& values) {
+        nlohmann::json payload = nlohmann::json::object();
+        for (const auto& [key, value] : values) payload[key] = value;
+        (void)payload.dump();  // strict, as the event path encoded it
+        if (calls++ == 0) throw std::runtime_error("sink failed");
+        record(values);
+      },
+      recorder.logger(), onPort(vmix.port()));
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  ASSERT_TRUE(eventually([&] { return calls.load() >= 1; }));
+  feed.refresh();  // a snapshot changes the map, so another event follows
+  EXPECT_TRUE(recorder.waitFor(has({{"Input\xef\xbf\xbd", "1"}, {"Overlay1:3", "1"}})));
+  const auto log = recorder.logLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "VMIX_ACTS ACTS emit failed: sink failed"),
+            log.end());
 }
 
 // ---------------------------------------------------------------------------------------------
