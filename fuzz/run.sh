@@ -14,7 +14,7 @@ found_any=0
 for target in "$@"; do
   work=$build/fuzz-work/$target
   findings=$build/findings/$target
-  rm -rf "$work"
+  rm -rf "$work" "$findings"
   mkdir -p "$work/corpus" "$findings"
   for kind in corpus regressions; do
     for file in fuzz/$kind/$target/*; do
@@ -31,9 +31,14 @@ for target in "$@"; do
   count=$(find "$findings" -type f | wc -l)
   if ((count)); then
     found_any=1
-    echo "$count finding(s) in $findings (log: $work/log):"
-    grep -hE 'ERROR: (Address|Undefined|libFuzzer)|runtime error:|what\(\):|Finding' "$work/log" |
-      sort | uniq -c | sort -rn | head -10
+    # Fork mode keeps the children's reports only briefly: replay each finding for its first
+    # line of cause and count the causes.
+    echo "$count finding(s) in $findings:"
+    for file in "$findings"/*; do
+      "$build/fuzz/fuzz_$target" "$file" 2>&1 |
+        grep -m1 -E 'what\(\)|SUMMARY:|runtime error' |
+        sed -E 's/index [0-9]+/index N/; s/0x[0-9A-Fa-f]+$/0x../'
+    done | sort | uniq -c | sort -rn | head -10
   fi
 done
 
