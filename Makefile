@@ -73,6 +73,9 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= app_tests vmix_tests hosts_tests
 TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient)\.
+# gcc 12 reports uninitialized reads inside libstdc++'s <regex> once ASan instruments it
+# (false positives of -Wmaybe-uninitialized under sanitizers); -Werror would stop the build.
+SANITIZE_WARN := -Wno-maybe-uninitialized
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -82,7 +85,7 @@ sanitize: sanitize-asan sanitize-tsan
 sanitize-asan: ui
 	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUVELO_BUILD_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined $(SANITIZE_WARN)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 --timeout 600 \
@@ -91,7 +94,7 @@ sanitize-asan: ui
 sanitize-tsan: ui
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUVELO_BUILD_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS=-fsanitize=thread" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=thread $(SANITIZE_WARN)" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
 	cmake --build $(TSAN_BUILD) --target vmix-sim $(TSAN_TESTS)
 	cd $(TSAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 --timeout 600 \
 	  -R '$(TSAN_REGEX)'
