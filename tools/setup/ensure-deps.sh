@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Cuvelo needs on Debian 12: the Debian packages (as root
 # with apt-get; otherwise it prints the one line to run) and the npm packages from the lock file.
+# `--fuzz` adds what `make fuzz` needs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,6 +14,8 @@ packages=(
   xvfb xauth x11-utils x11-apps netpbm curl chromium fonts-dejavu-core fonts-noto-color-emoji
   fonts-noto-cjk
 )
+# `make fuzz` only: libFuzzer needs clang 16 (clang 14 cannot compile libstdc++'s <expected>).
+[ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 
