@@ -157,6 +157,9 @@ std::optional<std::string_view> digitContent(const TagScanner& scanner,
 }  // namespace
 
 bool actsParseLine(std::string_view line, ActsMap& values) {
+  // Titles and names in a line are vMix's bytes; the map goes out as JSON, so a byte that is not
+  // UTF-8 becomes U+FFFD here instead of failing the encoder on the emit thread.
+  if (!core::isValidUtf8(line)) return actsParseLine(core::toValidUtf8(line), values);
   constexpr std::string_view kPrefix = "ACTS OK ";
   if (!line.starts_with(kPrefix)) return false;
 
@@ -488,11 +491,7 @@ void ActsFeed::applyLines(const Run& run, const std::vector<std::string_view>& l
   std::lock_guard lock(feed_mutex_);
   if (run_.get() != &run) return;  // stopped meanwhile
   for (const auto line : lines) {
-    // Titles and names in a line are vMix's bytes; the map goes out as JSON, so a byte that is
-    // not UTF-8 becomes U+FFFD here instead of failing the encoder on the emit thread.
-    const bool changed = core::isValidUtf8(line) ? actsParseLine(line, values_)
-                                                 : actsParseLine(core::toValidUtf8(line), values_);
-    if (changed) dirty_ = true;
+    if (actsParseLine(line, values_)) dirty_ = true;
   }
 }
 

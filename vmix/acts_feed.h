@@ -38,7 +38,8 @@ class TcpStream;
 using ActsMap = std::map<std::string, std::string, std::less<>>;
 
 // Folds one line (without its line end) into `values`. Only "ACTS OK <Name> [<arg>...] <value>"
-// lines count; anything else is ignored. True when `values` changed.
+// lines count; anything else is ignored. Bytes that are not UTF-8 arrive as U+FFFD. True when
+// `values` changed.
 bool actsParseLine(std::string_view line, ActsMap& values);
 
 // What an "XML" snapshot says about tally and levels, found by pattern search in the document

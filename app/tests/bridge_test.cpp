@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cuvelo::bridge {
@@ -243,11 +244,16 @@ TEST(Bridge, CallsThatWaitLeaveWorkersForTheRest) {
       pending.push_back(p);
     }
   }
+  // All 32 must really be waiting before the file call goes in, or it proves nothing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waiting.load() < 32 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(waiting.load(), 32);
   std::promise<Reply> recent;
   bridge.call("GetRecentFiles", json::array(), [&](Reply r) { recent.set_value(std::move(r)); });
   auto reply = recent.get_future();
   const bool answered = reply.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  EXPECT_EQ(waiting.load(), 32);
   open.set_value();
   ASSERT_TRUE(answered);
   EXPECT_EQ(reply.get().result, json::parse(R"(["/plans/a.cuvelo"])"));

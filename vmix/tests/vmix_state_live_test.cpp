@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 using bridge::json;
 using cuvelo::testing::TempDir;
 
-const fs::path kData = fs::path(__FILE__).parent_path() / "data";
+// Absolute, not from __FILE__: a compiler cache may make __FILE__ relative to the build folder.
+const fs::path kData = CUVELO_VMIX_TEST_DATA;
 constexpr int kRefusedPort = 1;  // nothing listens on a privileged port here
 
 // vmix-sim on free ports; with a document, it serves that one (unchanged, byte for byte).

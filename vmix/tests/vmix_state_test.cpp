@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using bridge::json;
 using cuvelo::testing::TempDir;
 
-const fs::path kData = fs::path(__FILE__).parent_path() / "data";
+// Absolute, not from __FILE__: a compiler cache may make __FILE__ relative to the build folder.
+const fs::path kData = CUVELO_VMIX_TEST_DATA;
 const fs::path kCaptured = fs::path(CUVELO_SHARED_FIXTURES) / "vmix-xml";
 
 std::string read(const fs::path& file) {
