@@ -125,13 +125,11 @@ test('a quick save shows one toast, clear of the clock and the vMix badge', asyn
   await expect(page.getByTestId('header-plan-name')).toHaveText('📋 Toast Check');
 
   await page.getByTestId('save-plan').click();
+  // A brand-new plan has no file yet, so saving always asks where to put it.
   const dialog = page.getByTestId('host-dialog');
-  if (await dialog.isVisible({ timeout: 2000 }).catch(() => false)) {
-    await dialog
-      .getByTestId('host-dialog-path')
-      .fill(join(backend.documents, 'Toast Check.cuvelo'));
-    await dialog.getByTestId('host-dialog-ok').click();
-  }
+  await expect(dialog).toBeVisible();
+  await dialog.getByTestId('host-dialog-path').fill(join(backend.documents, 'Toast Check.cuvelo'));
+  await dialog.getByTestId('host-dialog-ok').click();
   const saved = page.getByTestId('toast').filter({ hasText: 'Plan saved' });
   await expect(saved).toHaveCount(1);
   // The backend's "file-saved" events arrive after the page's own toast; they add nothing.
