@@ -2,10 +2,13 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "core/utf8.h"
 #include "plan/yaml_scalar.h"
 
 namespace cuvelo::plan::yaml {
 namespace {
+
+using core::appendUtf8;
 
 constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
@@ -42,24 +45,6 @@ bool isDash(std::string_view content) {
 // Characters a plain scalar may not start with (a plain "-5" is handled before this).
 bool isIndicator(char c) {
   return std::string_view("-?:,[]{}#&*!|>'\"%@`").find(c) != std::string_view::npos;
-}
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xc0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xe0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  }
 }
 
 // A quoted scalar that ends on its line. `text` starts at the opening quote; returns the
