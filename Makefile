@@ -31,8 +31,8 @@ build: backend
 # Every suite runs even when an earlier one failed; the exit code reports any failure.
 test: build
 	@status=0; \
-	echo "== lint (eslint, prettier) =="; \
-	npm run --silent lint && npm run --silent format:check || { status=1; lint=failed; }; \
+	echo "== lint (eslint, prettier, clang-format) =="; \
+	$(MAKE) --no-print-directory lint || { status=1; lint=failed; }; \
 	echo "== C++ tests and window smoke test (ctest) =="; \
 	(cd $(BUILD) && ctest --output-on-failure -j2 --timeout 300) || { status=1; cpp=failed; }; \
 	echo "== UI tests (vitest) =="; \
@@ -45,6 +45,14 @@ test: build
 	echo "C++ (ctest): $${cpp:-passed}"; \
 	echo "UI (vitest): $${ui:-passed}"; \
 	echo "end-to-end:  $${e2e:-passed}"; \
+	exit $$status
+
+# Each check runs even when an earlier one failed.
+lint: deps
+	@status=0; \
+	npm run --silent lint || status=1; \
+	npm run --silent format:check || status=1; \
+	tools/lint/check-cpp-format.sh || status=1; \
 	exit $$status
 
 # The fuzz targets under libFuzzer with ASan and UBSan, each for FUZZ_SECONDS on a copy of its

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -11,8 +11,8 @@
 #include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/delayed_tasks.h"
-#include "app/service.h"
 #include "app/logging.h"
+#include "app/service.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/folders.h"
