@@ -79,8 +79,8 @@ fuzz:
 # test, see the README), the threaded parts with TSan.
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= app_tests vmix_tests hosts_tests
-TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient)\.
+TSAN_TESTS ?= app_tests vmix_tests net_tests hosts_tests
+TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient|TcpStream|UdpSocket)\.
 # gcc 12 reports uninitialized reads inside libstdc++'s <regex> once ASan instruments it
 # (false positives of -Wmaybe-uninitialized under sanitizers); -Werror would stop the build.
 SANITIZE_WARN := -Wno-maybe-uninitialized

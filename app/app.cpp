@@ -7,6 +7,7 @@
 #include "app/diagnostics.h"
 #include "app/documents.h"
 #include "app/operations.h"
+#include "core/text.h"
 
 namespace cuvelo::app {
 namespace {
@@ -183,7 +184,7 @@ void App::onSecondStart(const platform::SecondStart& start) {
   if (!started_) return;
   deps_.shell.restoreAndShowWindow();
   for (const auto& arg : start.args) {
-    if (!toLowerAscii(arg).ends_with(".cuvelo")) continue;
+    if (!core::toLowerAscii(arg).ends_with(".cuvelo")) continue;
     // A relative name means the folder the second start was run in, not ours.
     std::filesystem::path path(arg);
     if (path.is_relative() && !start.working_directory.empty()) {

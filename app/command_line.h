@@ -17,8 +17,6 @@ void printStartLines(const std::vector<std::string>& argv, std::ostream& out);
 std::optional<std::string> findStartupFile(const std::vector<std::string>& argv, std::ostream& out,
                                            const std::function<bool(const std::string&)>& exists);
 
-std::string toLowerAscii(std::string text);
-
 // A dialog's answer as the questions compare it: blanks trimmed, lower-cased.
 std::string trimLower(const std::string& text);
 

@@ -1,11 +1,11 @@
 #include "app/documents.h"
 
 #include <chrono>
-#include <ctime>
 #include <system_error>
 
 #include "app/command_line.h"
 #include "app/diagnostics.h"
+#include "core/local_time.h"
 #include "core/utf8.h"
 #include "plan/cues.h"
 #include "plan/file_path.h"
@@ -37,15 +37,6 @@ std::string fileName(const std::string& path) {
 bool isDirectory(const fs::path& p) {
   std::error_code ec;
   return !p.empty() && fs::is_directory(p, ec);
-}
-
-std::string todayDdMmYyyy() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%d.%m.%Y", &local);
-  return text;
 }
 
 Result<plan::Plan> readPlanFile(const fs::path& path) {
@@ -281,7 +272,7 @@ Result<plan::Plan> Documents::createNewPlan(const std::string& name) {
   h.sendung = "NEUE SENDUNG";
   h.prod_nr = "2025/001";
   h.version = "ENDGÜLTIG";
-  h.datum = todayDdMmYyyy();
+  h.datum = core::formatLocal(std::chrono::system_clock::now(), "%d.%m.%Y");
   h.von = "16:30:00";
   h.bis = "17:30:00";
   h.laenge = "60'00";

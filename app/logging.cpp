@@ -12,6 +12,7 @@
 
 #include "app/config.h"
 #include "app/diagnostics.h"
+#include "core/local_time.h"
 #include "platform/file_util.h"
 
 namespace cuvelo::app {
@@ -34,34 +35,12 @@ constexpr const char* kPlatformName = "darwin";
 constexpr const char* kPlatformName = "linux";
 #endif
 
-struct LocalTime {
-  std::tm tm{};
-  int millis = 0;
-
-  static LocalTime at(Clock::time_point tp) {
-    LocalTime t;
-    const std::time_t secs = Clock::to_time_t(tp);
-    localtime_r(&secs, &t.tm);
-    const auto since_epoch = tp.time_since_epoch();
-    t.millis = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000);
-    if (t.millis < 0) t.millis += 1000;
-    return t;
-  }
-  static LocalTime now() { return at(Clock::now()); }
-
-  std::string format(const char* pattern) const {
-    char buffer[64];
-    const size_t n = std::strftime(buffer, sizeof buffer, pattern, &tm);
-    return std::string(buffer, n);
-  }
-  // YYYY-MM-DD HH:MM:SS.mmm
-  std::string withMillis() const {
-    char ms[8];
-    std::snprintf(ms, sizeof ms, ".%03d", millis);
-    return format("%Y-%m-%d %H:%M:%S") + ms;
-  }
-};
+// YYYY-MM-DD HH:MM:SS.mmm in local time, the stamp of every log line.
+std::string withMillis(Clock::time_point at) {
+  char ms[8];
+  std::snprintf(ms, sizeof ms, ".%03d", core::millisOfSecond(at));
+  return core::formatLocal(at, "%Y-%m-%d %H:%M:%S") + ms;
+}
 
 std::string padRight(const std::string& text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -95,14 +74,8 @@ bool isCommandTraceCategory(const std::string& category) {
   return false;
 }
 
-bridge::json encodeJson(const LogEntry& entry) {
-  const auto t = LocalTime::at(entry.timestamp);
-  char ms[8];
-  std::snprintf(ms, sizeof ms, ".%03d", t.millis);
-  // strftime's %z gives +0200; RFC 3339 wants +02:00.
-  std::string zone = t.format("%z");
-  if (zone.size() == 5) zone.insert(3, ":");
-  return {{"timestamp", t.format("%Y-%m-%dT%H:%M:%S") + ms + zone},
+codec::json encodeJson(const LogEntry& entry) {
+  return {{"timestamp", core::localRfc3339(entry.timestamp, core::Fraction::millis)},
           {"type", entry.type},
           {"vmix_type", entry.vmix_type},
           {"command", entry.command},
@@ -110,10 +83,10 @@ bridge::json encodeJson(const LogEntry& entry) {
           {"success", entry.success}};
 }
 
-void decodeJson(const bridge::json& j, LogEntry& out, const std::string& path) {
-  using bridge::decodeValue;
+void decodeJson(const codec::json& j, LogEntry& out, const std::string& path) {
+  using codec::decodeValue;
   if (!j.is_object()) {
-    throw bridge::DecodeError(path, std::string("expected an object, got ") + bridge::kindName(j));
+    throw codec::DecodeError(path, std::string("expected an object, got ") + codec::kindName(j));
   }
   out = LogEntry{};
   const auto field = [&](const char* key, auto& value) {
@@ -135,7 +108,7 @@ void decodeJson(const bridge::json& j, LogEntry& out, const std::string& path) {
   int consumed = 0;
   if (std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
                   &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &consumed) != 6) {
-    throw bridge::DecodeError(path + ".timestamp", "not an RFC 3339 time: " + stamp);
+    throw codec::DecodeError(path + ".timestamp", "not an RFC 3339 time: " + stamp);
   }
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;
@@ -157,7 +130,7 @@ void decodeJson(const bridge::json& j, LogEntry& out, const std::string& path) {
                                  std::sscanf(rest.c_str() + 1, "%2d:%2d", &hh, &mm) == 2) {
     offset_seconds = (rest[0] == '-' ? -1 : 1) * (hh * 3600L + mm * 60L);
   } else {
-    throw bridge::DecodeError(path + ".timestamp", "not an RFC 3339 time: " + stamp);
+    throw codec::DecodeError(path + ".timestamp", "not an RFC 3339 time: " + stamp);
   }
   const std::time_t utc = timegm(&tm) - offset_seconds;
   out.timestamp = Clock::from_time_t(utc) +
@@ -272,9 +245,9 @@ Result<> Logging::open(Settings settings) {
     }
   }
 
-  const auto started = LocalTime::now();
-  const std::string date = started.format("%Y-%m-%d");
-  const std::string time = started.format("%H:%M:%S");
+  const auto started = Clock::now();
+  const std::string date = core::formatLocal(started, "%Y-%m-%d");
+  const std::string time = core::formatLocal(started, "%H:%M:%S");
 
   // 2.-4. The session log, its header once per file, and the session line.
   const auto session_path = folder / ("vmix_commands_" + date + ".log");
@@ -286,7 +259,8 @@ Result<> Logging::open(Settings settings) {
     std::lock_guard lock(session_mutex_);
     session_ = {*session_fd, session_path};
     std::string text = isEmptyFile(session_.fd) ? header("VMIX COMMAND LOG - ", date) : "";
-    text += "------ Session " + started.format("%H%M%S") + " started at " + time + " ------\n";
+    text += "------ Session " + core::formatLocal(started, "%H%M%S") + " started at " + time +
+            " ------\n";
     writeLocked(session_, text, nullptr);
   }
   // 5.
@@ -340,8 +314,8 @@ void Logging::log(const std::string& category, const std::string& message) {
       return;
     }
     // The time is taken under the lock so that the file's lines stay in time order.
-    const std::string line = "[" + LocalTime::now().withMillis() + "] [" + padRight(category, 12) +
-                             "] " + message + "\n";
+    const std::string line =
+        "[" + withMillis(Clock::now()) + "] [" + padRight(category, 12) + "] " + message + "\n";
     if (!writeLocked(session_, line, &written)) return;
   }
   print("LOG [" + category + "]: " + message + " (wrote " + std::to_string(written) + " bytes)");
@@ -361,8 +335,8 @@ void Logging::logCommand(const std::string& type, const std::string& command,
   const std::string status = success ? "SUCCESS" : "LEDVIZ_FAILED";
   std::lock_guard lock(session_mutex_);
   if (session_.fd < 0) return;
-  const std::string line = "[" + LocalTime::now().withMillis() + "] [" + padRight(status, 10) +
-                           "] " + type + " | Command: " + command + " | Params: " + pairs +
+  const std::string line = "[" + withMillis(Clock::now()) + "] [" + padRight(status, 10) + "] " +
+                           type + " | Command: " + command + " | Params: " + pairs +
                            " | Response: " + response + "\n";
   writeLocked(session_, line, nullptr);
 }
@@ -379,7 +353,8 @@ void Logging::addCommandEntry(const std::string& type, const std::string& comman
 void Logging::logPlayback(const std::string& text) {
   std::lock_guard lock(playback_mutex_);
   if (playback_.fd < 0) return;
-  writeLocked(playback_, LocalTime::now().format("%d/%m/%y %H:%M:%S") + " " + text + "\n", nullptr);
+  writeLocked(playback_, core::formatLocal(Clock::now(), "%d/%m/%y %H:%M:%S") + " " + text + "\n",
+              nullptr);
 }
 
 std::vector<LogEntry> Logging::commandLog() const {
@@ -432,7 +407,7 @@ void Logging::testLogging() {
     return;
   }
   log("TEST", "This is a test log entry");
-  log("TEST", "Current time: " + LocalTime::now().format("%H:%M:%S"));
+  log("TEST", "Current time: " + core::formatLocal(Clock::now(), "%H:%M:%S"));
   print("Test log entries written");
 }
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge/codec.h"
+#include "core/json_codec.h"
 #include "platform/error.h"
 #include "platform/folders.h"
 
@@ -46,8 +46,8 @@ struct LogEntry {
 };
 // JSON keys timestamp (RFC 3339 local time with milliseconds), type, vmix_type, command, message,
 // success.
-bridge::json encodeJson(const LogEntry& entry);
-void decodeJson(const bridge::json& j, LogEntry& out, const std::string& path);
+codec::json encodeJson(const LogEntry& entry);
+void decodeJson(const codec::json& j, LogEntry& out, const std::string& path);
 
 // True for the categories of the routine command trace that enable_command_logging switches off.
 bool isCommandTraceCategory(const std::string& category);

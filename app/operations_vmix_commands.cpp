@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/service.h"
+#include "net/http_client.h"
 #include "plan/plan_json.h"
 #include "vmix/command_client.h"
-#include "vmix/http_client.h"
 #include "vmix/http_request.h"
 #include "vmix/letviz.h"
 #include "vmix/vmix_address.h"
@@ -48,7 +48,7 @@ class CommandOperations {
     }
     trace("VMIX_URL", *url);
 
-    auto response = vmix::httpGet(*url, vmix::kFunctionTimeout);
+    auto response = net::httpGet(*url, vmix::kFunctionTimeout);
     if (!response) {
       logging_.logCommand(tag, function, params, false,
                           "Network error: " + response.error().message());
@@ -78,7 +78,7 @@ class CommandOperations {
     const std::string what = request->method + " " + request->url;
     trace("HTTP_REQUEST", what);
 
-    auto response = vmix::httpRequest(*request);
+    auto response = net::httpRequest(*request);
     if (!response) {
       trace("HTTP_ERROR", what + " \u2192 " + response.error().message());
       return std::unexpected(response.error());
@@ -94,8 +94,8 @@ class CommandOperations {
     if (!config) return std::unexpected(config.error());
     if (!config->letviz.enabled) return fail("LetViz disabled");
 
-    auto response = vmix::httpGet(vmix::letVizStatusUrl(config->letviz.ip, config->letviz.port),
-                                  vmix::kLetVizStatusTimeout);
+    auto response = net::httpGet(vmix::letVizStatusUrl(config->letviz.ip, config->letviz.port),
+                                 vmix::kLetVizStatusTimeout);
     if (!response) {
       logging_.addCommandEntry("letviz", "TEST_CONNECTION", "", false, response.error().message());
       return std::unexpected(response.error());
@@ -118,7 +118,7 @@ class CommandOperations {
       logging_.logCommand("LETVIZ", path, params, false, url.error().message());
       return std::unexpected(url.error());
     }
-    auto response = vmix::httpGet(*url, vmix::kLetVizCommandTimeout);
+    auto response = net::httpGet(*url, vmix::kLetVizCommandTimeout);
     if (!response) {
       logging_.logCommand("LETVIZ", path, params, false,
                           "Network error: " + response.error().message());

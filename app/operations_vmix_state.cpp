@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/service.h"
+#include "core/text.h"
 #include "platform/file_util.h"
 #include "vmix/mock_files.h"
 #include "vmix/vmix_address.h"
@@ -28,11 +29,6 @@ VmixConfig& instanceFor(Config& config, const std::string& target) {
 // reports the switch alone.
 bool readsMockFile(const VmixConfig& instance) {
   return instance.use_mock_file && !instance.mock_file_path.empty();
-}
-
-std::string baseName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Thumbnails of the enhanced mock file come from the thumbnail retrieval, which this build does
@@ -218,9 +214,9 @@ void registerVmixStateOperations(OperationContext& context) {
                VmixConfig& instance = instanceFor(*loaded, target);
                instance.use_mock_file = enabled;
                instance.mock_file_path = path;
-               logging.log("MOCK_MODE",
-                           enabled ? "Mock mode ENABLED for " + target + ": " + baseName(path)
-                                   : "Mock mode DISABLED for " + target);
+               logging.log("MOCK_MODE", enabled ? "Mock mode ENABLED for " + target + ": " +
+                                                      std::string(core::baseName(path))
+                                                : "Mock mode DISABLED for " + target);
                return config.save(*loaded);
              });
 

@@ -135,7 +135,7 @@ void BM_DecodePlanJson(benchmark::State& state) {
   std::unique_ptr<Plan> decoded;
   for (auto _ : state) {
     decoded = std::make_unique<Plan>();
-    cuvelo::bridge::decodeValue(j, *decoded, "");
+    cuvelo::codec::decodeValue(j, *decoded, "");
     state.PauseTiming();
     decoded.reset();
     state.ResumeTiming();
@@ -150,7 +150,7 @@ void BM_PlanThroughJsonText(benchmark::State& state) {
   state.counters["json_bytes"] = static_cast<double>(text.size());
   for (auto _ : state) {
     Plan decoded;
-    cuvelo::bridge::decodeValue(json::parse(text), decoded, "");
+    cuvelo::codec::decodeValue(json::parse(text), decoded, "");
     benchmark::DoNotOptimize(encodeJson(decoded).dump());
   }
 }

@@ -1,7 +1,7 @@
 // config.yaml as it comes from disk: read, hand to the UI, write, read again.
 
-#include "app/bridge/codec.h"
 #include "app/config.h"
+#include "core/json_codec.h"
 #include "fuzz/fuzz_target.h"
 
 namespace cuvelo::fuzz::config_yaml {
@@ -11,7 +11,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
   if (!read) return 0;
 
   // LoadConfig answers with the settings as JSON.
-  (void)bridge::encodeValue(*read).dump();
+  (void)codec::encodeValue(*read).dump();
 
   // SaveConfig writes what the settings view got from LoadConfig; a value that changes on the
   // way loses a setting without a word.

@@ -12,7 +12,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
 
   // LoadPlanFromPath answers with the plan as JSON; a text the JSON writer refuses fails the call
   // and leaves the user without the plan they opened.
-  (void)bridge::encodeValue(*read).dump();
+  (void)codec::encodeValue(*read).dump();
 
   // Saving writes what was read; the saved file must open again as the same plan.
   const std::string written = plan::writePlanYaml(*read);

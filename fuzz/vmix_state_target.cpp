@@ -14,10 +14,10 @@ int fuzzOne(const uint8_t* data, size_t size) {
 
   // GetVmixInputs answers with the inputs as JSON; the UI sends them back in mock files and
   // plans, so the JSON form must carry every input unchanged.
-  const bridge::json encoded = bridge::encodeValue(*inputs);
+  const codec::json encoded = codec::encodeValue(*inputs);
   const std::string text = encoded.dump();
   std::vector<vmix::VmixInput> decoded;
-  bridge::decodeValue(bridge::json::parse(text), decoded, {});
+  codec::decodeValue(codec::json::parse(text), decoded, {});
   expect(decoded == *inputs, "an input changed between its JSON and reading it back");
   return 0;
 }

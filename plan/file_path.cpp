@@ -1,7 +1,8 @@
 #include "plan/file_path.h"
 
 #include <array>
-#include <cctype>
+
+#include "core/text.h"
 
 namespace cuvelo::plan {
 
@@ -14,8 +15,7 @@ std::string completePlanPath(std::string_view path) {
 }
 
 Result<> validateFilePath(std::string_view path) {
-  const auto slash = path.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view name = core::baseName(path);
 
   for (const char c : std::string_view("<>:\"/\\|?*")) {
     if (name.find(c) != std::string_view::npos) {
@@ -25,8 +25,7 @@ Result<> validateFilePath(std::string_view path) {
 
   const auto dot = name.rfind('.');
   const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
-  std::string upper(stem);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = core::toUpperAscii(stem);
   constexpr std::array<std::string_view, 7> kReserved = {"CON",  "PRN",  "AUX", "NUL",
                                                          "COM1", "COM2", "LPT1"};
   for (const auto reserved : kReserved) {

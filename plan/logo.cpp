@@ -1,24 +1,11 @@
 #include "plan/logo.h"
 
-#include <algorithm>
-#include <cctype>
 #include <regex>
+
+#include "core/text.h"
 
 namespace cuvelo::plan {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
 
 std::map<std::string, std::string> defaults() {
   return {{"viewBox", kDefaultLogoViewBox}, {"content", defaultAppLogo()}};
@@ -53,7 +40,7 @@ bool containsSvgTag(const std::string& text) {
 std::map<std::string, std::string> extractSVGContentWithViewBox(const std::string& svg,
                                                                 const LogoLog& log) {
   auto result = defaults();
-  const std::string folded = lower(svg);
+  const std::string folded = core::toLowerAscii(svg);
   const auto start = folded.find("<svg");
   if (start == std::string::npos) return result;
   const auto tag_end = svg.find('>', start);
@@ -69,7 +56,8 @@ std::map<std::string, std::string> extractSVGContentWithViewBox(const std::strin
 
   const auto end = folded.rfind("</svg>");
   if (end != std::string::npos && end > tag_end) {
-    const std::string content = trim(svg.substr(tag_end + 1, end - tag_end - 1));
+    const std::string content(
+        core::trim(std::string_view(svg).substr(tag_end + 1, end - tag_end - 1), " \t\r\n"));
     if (!content.empty()) {
       result["content"] = content;
       if (log) {

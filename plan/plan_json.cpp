@@ -8,10 +8,10 @@
 namespace cuvelo::plan {
 namespace {
 
-using bridge::DecodeError;
+using codec::DecodeError;
 
 [[noreturn]] void wrongKind(const std::string& path, const char* expected, const json& j) {
-  throw DecodeError(path, std::string("expected ") + expected + ", got " + bridge::kindName(j));
+  throw DecodeError(path, std::string("expected ") + expected + ", got " + codec::kindName(j));
 }
 
 // "cues[2]" + "pos" + "" → "cues[2].pos"; an inner path continues it: "[0].inputKey", or
@@ -33,7 +33,7 @@ void decodeField(const json& j, T& out) {
       wrongKind({}, "an object", j);
     }
   } else {
-    bridge::decodeValue(j, out, {});
+    codec::decodeValue(j, out, {});
   }
 }
 
@@ -56,7 +56,7 @@ void encodeFieldAt(const R& record, json::object_t& out) {
   constexpr auto f = std::get<I>(fields::Fields<R>::list);
   const auto& value = record.*(f.member);
   if (f.omit == fields::Omit::kWhenEmpty && fields::isEmpty(value)) return;
-  out.emplace_hint(out.end(), std::string(f.json), bridge::encodeValue(value));
+  out.emplace_hint(out.end(), std::string(f.json), codec::encodeValue(value));
 }
 
 template <class R>
@@ -127,7 +127,7 @@ json encodeJson(const Timestamp& value) {
 void decodeJson(const json& j, CueOverlay& out, const std::string& path) {
   if (j.is_number_integer()) {
     out = CueOverlay{};
-    bridge::decodeValue(j, out.channel, path);
+    codec::decodeValue(j, out.channel, path);
   } else if (j.is_object() || j.is_null()) {
     decodeRecord(j, out, path);
   } else {

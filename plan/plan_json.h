@@ -1,7 +1,7 @@
 #pragma once
 
 // The JSON form of the plan records, as the UI sends and receives them. Decoding follows the
-// bridge's rules (bridge/codec.h): keys a record does not know are dropped, null is "absent",
+// codec's rules (core/json_codec.h): keys a record does not know are dropped, null is "absent",
 // a value of the wrong kind throws DecodeError with its path ("cues[2].pos"). Encoding leaves
 // out the keys marked "omitted when empty" in plan_fields.h.
 //
@@ -10,12 +10,12 @@
 
 #include <string>
 
-#include "app/bridge/codec.h"
+#include "core/json_codec.h"
 #include "plan/plan.h"
 
 namespace cuvelo::plan {
 
-using bridge::json;
+using codec::json;
 
 // Timestamps travel as RFC 3339 text; null and "" stand for the zero time.
 void decodeJson(const json& j, Timestamp& out, const std::string& path);

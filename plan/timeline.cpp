@@ -4,17 +4,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/text.h"
+
 namespace cuvelo::plan {
 namespace {
 
 constexpr std::int64_t kDay = 86400;
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::optional<std::int64_t> signedDecimal(std::string_view text) {
   if (text.starts_with('+')) {
@@ -43,7 +38,7 @@ std::optional<int> digits(std::string_view text, std::size_t min, std::size_t ma
 }  // namespace
 
 std::int64_t parseDuration(std::string_view length) {
-  std::string text(trim(length));
+  std::string text(core::trim(length));
   for (char& c : text) {
     if (c == '\'') c = ':';
   }
@@ -58,7 +53,7 @@ std::int64_t parseDuration(std::string_view length) {
 
   std::int64_t seconds = 0;
   for (const auto part : parts) {
-    const auto value = signedDecimal(trim(part));
+    const auto value = signedDecimal(core::trim(part));
     if (!value) return 0;
     // A length of billions of years is as unreadable as "xx", and must not overflow.
     if (__builtin_mul_overflow(seconds, 60, &seconds) ||
@@ -70,7 +65,7 @@ std::int64_t parseDuration(std::string_view length) {
 }
 
 std::optional<std::int64_t> parseStartTime(std::string_view von) {
-  const std::string_view text = trim(von);
+  const std::string_view text = core::trim(von);
   std::vector<std::string_view> parts;
   std::string_view rest = text;
   for (auto colon = rest.find(':'); colon != std::string_view::npos; colon = rest.find(':')) {

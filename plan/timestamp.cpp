@@ -1,8 +1,8 @@
 #include "plan/timestamp.h"
 
-#include <time.h>
-
 #include <cstdio>
+
+#include "core/local_time.h"
 
 namespace cuvelo::plan {
 namespace {
@@ -99,10 +99,7 @@ Timestamp Timestamp::now() {
   const std::int64_t seconds = duration_cast<std::chrono::seconds>(since).count();
   const auto nanos = static_cast<std::int32_t>(duration_cast<nanoseconds>(since).count() -
                                                seconds * 1'000'000'000);
-  const time_t t = static_cast<time_t>(seconds);
-  tm local{};
-  localtime_r(&t, &local);
-  return Timestamp(seconds, nanos, static_cast<std::int32_t>(local.tm_gmtoff));
+  return Timestamp(seconds, nanos, core::localUtcOffsetSeconds(now));
 }
 
 std::optional<Timestamp> Timestamp::parseRfc3339(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "core/text.h"
 #include "core/utf8.h"
 #include "plan/yaml_scalar.h"
 
@@ -25,11 +26,6 @@ struct Refused {};
 
 [[noreturn]] void refuse() {
   throw Refused{};
-}
-
-std::string_view rtrim(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::size_t leadingSpaces(std::string_view text) {
@@ -259,7 +255,9 @@ class BlockReader {
     offset_ = line.next;
   }
 
-  static std::string_view content(const Line& line) { return rtrim(line.raw.substr(line.indent)); }
+  static std::string_view content(const Line& line) {
+    return core::trimEnd(line.raw.substr(line.indent), " ");
+  }
 
   // The next line that is not blank or a comment, or null at the end. Document markers and
   // directives are left to the full reader.
@@ -374,7 +372,7 @@ class BlockReader {
         if (c.back() != ':') return std::nullopt;
         colon = c.size() - 1;
       }
-      key_text = rtrim(c.substr(0, colon));
+      key_text = core::trimEnd(c.substr(0, colon), " ");
       // "a #b: c" is "a" and a comment; "~: x" has a null key.
       if (key_text.find(" #") != std::string_view::npos || key_text.empty() ||
           isNullWord(key_text)) {
@@ -441,7 +439,7 @@ class BlockReader {
       default: {
         if (rest[0] != '-' && isIndicator(rest[0])) refuse();
         const auto comment = rest.find(" #");
-        if (comment != std::string_view::npos) rest = rtrim(rest.substr(0, comment));
+        if (comment != std::string_view::npos) rest = core::trimEnd(rest.substr(0, comment), " ");
         if (rest.find(": ") != std::string_view::npos || rest.back() == ':') refuse();
         node = add(isNullWord(rest) ? Node::Kind::kNull : Node::Kind::kScalar, line, column);
         tree_.edit(node).setScalar(rest);

@@ -1,16 +1,14 @@
 #include "platform/shell.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
+
+#include "core/text.h"
 
 namespace cuvelo::platform {
 
 bool isOpenableUrl(const std::string& url) {
-  std::string lower = url.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = core::toLowerAscii(std::string_view(url).substr(0, 8));
   return lower.starts_with("http://") || lower.starts_with("https://") ||
          lower.starts_with("mailto:");
 }

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/text.h"
 #include "core/utf8.h"
-#include "vmix/tcp_stream.h"
+#include "net/tcp_stream.h"
 
 namespace cuvelo::vmix {
 namespace {
@@ -27,17 +28,6 @@ bool allDigits(std::string_view text) {
 bool digitsAndPoints(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '.'; });
-}
-
-std::string_view trimLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  return line;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // Stores `value` under `key` when it differs (a missing key counts as ""); true when stored.
@@ -285,7 +275,7 @@ bool actsApplySnapshot(const ActsSnapshot& snapshot, ActsMap& values) {
 struct ActsFeed::Run {
   explicit Run(std::string h) : host(std::move(h)) {}
   const std::string host;
-  StopSignal stop;
+  net::StopSignal stop;
 };
 
 ActsFeed::ActsFeed(Emit emit, Log log, ActsFeedOptions options, LinkChanged link_changed)
@@ -407,7 +397,7 @@ void ActsFeed::startSnapshot(const std::shared_ptr<Run>& run) {
 void ActsFeed::readLoop(const std::shared_ptr<Run>& run) {
   while (!run->stop.requested()) {
     auto connection =
-        TcpStream::connect(run->host, options_.port, options_.connect_timeout, run->stop);
+        net::TcpStream::connect(run->host, options_.port, options_.connect_timeout, run->stop);
     if (connection) {
       connection->setKeepAlive(options_.keepalive_idle, options_.keepalive_interval,
                                options_.keepalive_count);
@@ -430,7 +420,7 @@ void ActsFeed::readLoop(const std::shared_ptr<Run>& run) {
   }
 }
 
-ActsFeed::End ActsFeed::readConnection(Run& run, TcpStream& connection) {
+ActsFeed::End ActsFeed::readConnection(Run& run, net::TcpStream& connection) {
   constexpr size_t kReadSize = 64 * 1024;
   std::string buffer;
   buffer.reserve(kInitialLineBuffer);
@@ -450,7 +440,7 @@ ActsFeed::End ActsFeed::readConnection(Run& run, TcpStream& connection) {
                                        std::min(silent_at, ask_at), run.stop);
     buffer.resize(old_size + static_cast<size_t>(std::max(n, 0L)));
     if (run.stop.requested()) return End::Stopped;
-    if (n == TcpStream::kTimedOut) {
+    if (n == net::TcpStream::kTimedOut) {
       const auto now = Clock::now();
       if (now >= silent_at) return End::Silent;
       if (now >= ask_at) {
@@ -475,7 +465,7 @@ ActsFeed::End ActsFeed::readConnection(Run& run, TcpStream& connection) {
         too_long = true;
         break;
       }
-      lines.push_back(trimLineEnd(std::string_view(buffer).substr(start, nl - start)));
+      lines.push_back(core::trimEnd(std::string_view(buffer).substr(start, nl - start), "\r\n"));
       start = nl + 1;
     }
     if (run.stop.requested()) return End::Stopped;
@@ -520,7 +510,7 @@ void ActsFeed::emitLoop(const std::shared_ptr<Run>& run) {
 
 void ActsFeed::snapshot(const std::shared_ptr<Run>& run) {
   auto connection =
-      TcpStream::connect(run->host, options_.port, options_.connect_timeout, run->stop);
+      net::TcpStream::connect(run->host, options_.port, options_.connect_timeout, run->stop);
   if (!connection) return;
   const auto deadline = Clock::now() + options_.snapshot_timeout;
   if (!connection->sendAll("XML\r\n", deadline, run->stop)) return;
@@ -544,9 +534,9 @@ void ActsFeed::snapshot(const std::shared_ptr<Run>& run) {
       if (n <= 0) return;
       continue;
     }
-    const std::string_view line = trimLineEnd(std::string_view(buffer).substr(0, nl));
+    const std::string_view line = core::trimEnd(std::string_view(buffer).substr(0, nl), "\r\n");
     if (line.starts_with("XML ")) {
-      const std::string_view text = trimBlanks(line.substr(4));
+      const std::string_view text = core::trim(line.substr(4));
       uint64_t value = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (!allDigits(text) || error != std::errc() || end != text.data() + text.size() ||

@@ -31,9 +31,11 @@
 
 #include "platform/error.h"
 
-namespace cuvelo::vmix {
-
+namespace cuvelo::net {
 class TcpStream;
+}  // namespace cuvelo::net
+
+namespace cuvelo::vmix {
 
 using ActsMap = std::map<std::string, std::string, std::less<>>;
 
@@ -121,7 +123,7 @@ class ActsFeed {
   void readLoop(const std::shared_ptr<Run>& run);
   enum class End { Closed, Silent, TooLong, Stopped };
   // Reads one subscription connection until it ends, goes silent or the run stops.
-  End readConnection(Run& run, TcpStream& connection);
+  End readConnection(Run& run, net::TcpStream& connection);
   // Records whether `run` hears vMix and reports a change; true when it changed.
   bool setLinked(const Run& run, bool linked);
   void emitLoop(const std::shared_ptr<Run>& run);

@@ -3,15 +3,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace cuvelo::vmix {
 namespace {
-
-std::string trim(const std::string& text) {
-  constexpr std::string_view kBlank = " \t\r\n\f\v";
-  const size_t begin = text.find_first_not_of(kBlank);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(kBlank) - begin + 1);
-}
 
 bool isControlOrBlank(unsigned char c) {
   return c <= 0x20 || c == 0x7f;
@@ -69,10 +64,10 @@ Result<> checkUrlText(const std::string& url) {
   return {};
 }
 
-Result<HttpRequest> genericRequest(const std::string& method, const std::string& url,
-                                   const std::string& body, const std::string& content_type) {
-  HttpRequest request;
-  request.method = trim(method);
+Result<net::HttpRequest> genericRequest(const std::string& method, const std::string& url,
+                                        const std::string& body, const std::string& content_type) {
+  net::HttpRequest request;
+  request.method = core::trim(method);
   for (char& c : request.method) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -81,7 +76,7 @@ Result<HttpRequest> genericRequest(const std::string& method, const std::string&
     if (!isTokenChar(c)) return fail("invalid method " + quoted(request.method));
   }
 
-  request.url = trim(url);
+  request.url = core::trim(url);
   if (request.url.empty()) return fail("HTTPRequest without URL");
   if (!request.url.starts_with("http://") && !request.url.starts_with("https://")) {
     request.url = "http://" + request.url;
@@ -103,7 +98,7 @@ Result<HttpRequest> genericRequest(const std::string& method, const std::string&
 
 std::optional<std::string> statusError(long status) {
   if (status < 400) return std::nullopt;
-  return "HTTP " + std::to_string(status) + ": " + reasonPhrase(status);
+  return "HTTP " + std::to_string(status) + ": " + net::reasonPhrase(status);
 }
 
 }  // namespace cuvelo::vmix

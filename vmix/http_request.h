@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "net/http_client.h"
 #include "platform/error.h"
-#include "vmix/http_client.h"
 
 namespace cuvelo::vmix {
 
@@ -30,8 +30,8 @@ Result<> checkUrlText(const std::string& url);
 // * the body only for POST, PUT and PATCH and only when not empty, with Content-Type
 //   `content_type`, or "application/json" when that is empty; otherwise no body and no type;
 // * the 10 s time-out and the body limit above.
-Result<HttpRequest> genericRequest(const std::string& method, const std::string& url,
-                                   const std::string& body, const std::string& content_type);
+Result<net::HttpRequest> genericRequest(const std::string& method, const std::string& url,
+                                        const std::string& body, const std::string& content_type);
 
 // "HTTP 404: Not Found" for a status of 400 or above (the standard reason phrase, empty when
 // the status has none); nothing below 400.

@@ -1,11 +1,12 @@
 #include "vmix/mock_files.h"
 
-#include <ctime>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <type_traits>
 
+#include "core/local_time.h"
+#include "core/text.h"
 #include "core/utf8.h"
 #include "platform/file_util.h"
 
@@ -13,30 +14,8 @@ namespace cuvelo::vmix {
 namespace {
 
 namespace fs = std::filesystem;
-using bridge::json;
+using codec::json;
 using ordered_json = nlohmann::ordered_json;
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::tm localTime(std::chrono::system_clock::time_point at) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local;
-}
-
-std::string formatLocal(std::chrono::system_clock::time_point at, const char* format) {
-  const std::tm local = localTime(at);
-  char text[64];
-  const size_t n = std::strftime(text, sizeof text, format, &local);
-  return std::string(text, n);
-}
 
 Result<> checkTarget(const std::string& target) {
   if (target.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
@@ -94,12 +73,12 @@ json encodeJson(const EnhancedMockData& data) {
 
 void decodeJson(const json& j, EnhancedMockData& out, const std::string& path) {
   if (!j.is_object()) {
-    throw bridge::DecodeError(path, std::string("expected an object, got ") + bridge::kindName(j));
+    throw codec::DecodeError(path, std::string("expected an object, got ") + codec::kindName(j));
   }
   out = EnhancedMockData{};
   const auto field = [&](const char* key, auto& value) {
     if (auto it = j.find(key); it != j.end()) {
-      bridge::decodeValue(*it, value, path.empty() ? std::string(key) : path + "." + key);
+      codec::decodeValue(*it, value, path.empty() ? std::string(key) : path + "." + key);
     }
   };
   field("version", out.version);
@@ -122,7 +101,7 @@ Result<std::string> encodeEnhancedMockFile(const EnhancedMockData& data) {
 
 void applyVideoListDurations(std::vector<VmixInput>& inputs, const VideoListDurations& durations) {
   for (auto& input : inputs) {
-    if (input.items.empty() || lowerAscii(input.type) != "videolist") continue;
+    if (input.items.empty() || core::toLowerAscii(input.type) != "videolist") continue;
     auto inner = durations.find(input.key);
     if (inner == durations.end()) inner = durations.find(std::to_string(input.number));
     if (inner == durations.end()) continue;
@@ -135,7 +114,7 @@ void applyVideoListDurations(std::vector<VmixInput>& inputs, const VideoListDura
 }
 
 bool takesMockThumbnail(const VmixInput& input) {
-  const std::string type = lowerAscii(input.type);
+  const std::string type = core::toLowerAscii(input.type);
   return type == "video" || type == "image" || type == "videolist" || type == "photos" ||
          type == "powerpoint";
 }
@@ -145,28 +124,22 @@ fs::path mockFolder(const platform::Folders& folders) {
 }
 
 bool isEnhancedMockPath(const std::string& path) {
-  return path.size() >= 5 && lowerAscii(std::string_view(path).substr(path.size() - 5)) == ".json";
+  return path.size() >= 5 &&
+         core::toLowerAscii(std::string_view(path).substr(path.size() - 5)) == ".json";
 }
 
 Result<std::string> enhancedMockFileName(const std::string& target,
                                          std::chrono::system_clock::time_point at,
                                          bool with_thumbnails) {
   if (auto checked = checkTarget(target); !checked) return std::unexpected(checked.error());
-  return "vmix_" + target + "_mock_" + formatLocal(at, "%Y-%m-%d_%H-%M-%S") +
+  return "vmix_" + target + "_mock_" + core::formatLocal(at, "%Y-%m-%d_%H-%M-%S") +
          (with_thumbnails ? "_with_thumbnails" : "") + ".json";
 }
 
 Result<std::string> rawMockFileName(const std::string& target,
                                     std::chrono::system_clock::time_point at) {
   if (auto checked = checkTarget(target); !checked) return std::unexpected(checked.error());
-  return "vmix_" + target + "_mock_" + formatLocal(at, "%Y-%m-%d_%H-%M-%S") + ".xml";
-}
-
-std::string localRfc3339(std::chrono::system_clock::time_point at) {
-  // strftime's %z gives +0200; RFC 3339 wants +02:00.
-  std::string zone = formatLocal(at, "%z");
-  if (zone.size() == 5) zone.insert(3, ":");
-  return formatLocal(at, "%Y-%m-%dT%H:%M:%S") + zone;
+  return "vmix_" + target + "_mock_" + core::formatLocal(at, "%Y-%m-%d_%H-%M-%S") + ".xml";
 }
 
 Result<fs::path> saveVmixStateAsMockEnhanced(const EnhancedMockRequest& request,
@@ -188,7 +161,7 @@ Result<fs::path> saveVmixStateAsMockEnhanced(const EnhancedMockRequest& request,
   EnhancedMockData data;
   data.version = "1.0";
   data.vmix_type = request.target;
-  data.timestamp = localRfc3339(now);
+  data.timestamp = core::localRfc3339(now);
   data.source = request.ip + ":" + std::to_string(request.port);
   data.inputs = std::move(*inputs);
   data.preview = tally.preview;
@@ -246,8 +219,8 @@ Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path) {
     // the repair never changes the document's structure.
     core::makeValidUtf8(*text);
     try {
-      bridge::decodeValue(json::parse(*text), data, "");
-    } catch (const bridge::DecodeError& e) {
+      codec::decodeValue(json::parse(*text), data, "");
+    } catch (const codec::DecodeError& e) {
       return std::unexpected(Error::wrap(
           "JSON Parse Error",
           Error(e.path().empty() ? std::string(e.what()) : e.path() + ": " + e.what())));
@@ -263,7 +236,7 @@ Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path) {
   EnhancedMockData data;
   data.version = "1.0";
   data.vmix_type = "unknown";
-  data.timestamp = localRfc3339(std::chrono::system_clock::now());
+  data.timestamp = core::localRfc3339(std::chrono::system_clock::now());
   data.inputs = std::move(*inputs);
   data.preview = tally.preview;
   data.program = tally.program;

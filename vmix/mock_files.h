@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge/codec.h"
+#include "core/json_codec.h"
 #include "platform/error.h"
 #include "platform/folders.h"
 #include "vmix/vmix_state.h"
@@ -40,8 +40,8 @@ struct EnhancedMockData {
   bool operator==(const EnhancedMockData&) const = default;
 };
 
-bridge::json encodeJson(const EnhancedMockData& data);
-void decodeJson(const bridge::json& j, EnhancedMockData& out, const std::string& path);
+codec::json encodeJson(const EnhancedMockData& data);
+void decodeJson(const codec::json& j, EnhancedMockData& out, const std::string& path);
 
 // The file's text: two-blank indentation, keys in the order of the records.
 Result<std::string> encodeEnhancedMockFile(const EnhancedMockData& data);
@@ -76,9 +76,6 @@ Result<std::string> enhancedMockFileName(const std::string& target,
                                          bool with_thumbnails);
 Result<std::string> rawMockFileName(const std::string& target,
                                     std::chrono::system_clock::time_point at);
-
-// RFC 3339 local time with seconds and offset: 2025-05-01T18:30:00+02:00.
-std::string localRfc3339(std::chrono::system_clock::time_point at);
 
 struct EnhancedMockRequest {
   std::string target;  // "main" or anything else; written as vmixType and into the file name

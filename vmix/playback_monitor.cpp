@@ -5,23 +5,17 @@
 #include <cstdio>
 #include <pugixml.hpp>
 
+#include "core/text.h"
 #include "core/utf8.h"
-#include "vmix/http_client.h"
+#include "net/http_client.h"
 
 namespace cuvelo::vmix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
 std::optional<int64_t> integer(std::string_view text) {
-  text = trimmed(text);
+  text = core::trim(text, " \t\r\n");
   int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -135,7 +129,7 @@ void PlaybackMonitor::checkVmixActiveInput() {
   // Mock mode is not consulted: the playback log records what the real vMix put on air.
   const auto url = state_url_ ? state_url_() : std::nullopt;
   if (!url) return;
-  const auto answer = httpGet(*url, kRequestTimeout);
+  const auto answer = net::httpGet(*url, kRequestTimeout);
   if (!answer || answer->status != 200) return;
   auto name = programInputName(answer->body);
   if (!name || name->empty()) return;

@@ -1,9 +1,11 @@
 #include "vmix/vmix_address.h"
 
+#include "core/text.h"
+
 namespace cuvelo::vmix {
 
 std::string effectiveHost(const std::string& ip) {
-  return ip.find_first_not_of(" \t\r\n\f\v") == std::string::npos ? "localhost" : ip;
+  return core::trim(ip).empty() ? "localhost" : ip;
 }
 
 std::string baseUrl(const std::string& ip, int port) {

@@ -8,30 +8,14 @@
 #include <system_error>
 #include <utility>
 
+#include "core/text.h"
 #include "core/utf8.h"
 #include "vmix/vmix_address.h"
 
 namespace cuvelo::vmix {
 namespace {
 
-using bridge::json;
-
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using codec::json;
 
 // A leading "+" is allowed once; from_chars takes only "-".
 bool dropPlus(std::string_view& text) {
@@ -44,7 +28,7 @@ bool dropPlus(std::string_view& text) {
 // allowed (as in an element's text), nothing else.
 template <class T>
 bool readWhole(std::string_view text, T& out) {
-  text = trimmed(text);
+  text = core::trim(text);
   if (text.empty()) {
     out = 0;
     return true;
@@ -61,7 +45,7 @@ bool readWhole(std::string_view text, T& out) {
 // values); the record keeps whole numbers, so the value is rounded to the nearest one.
 bool readVolume(std::string_view text, int& out) {
   if (readWhole(text, out)) return true;
-  text = trimmed(text);
+  text = core::trim(text);
   if (!dropPlus(text)) return false;
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -74,11 +58,6 @@ bool readVolume(std::string_view text, int& out) {
   }
   out = static_cast<int>(rounded);
   return true;
-}
-
-std::string fileNameOf(const std::string& source) {
-  const auto slash = source.find_last_of("/\\");
-  return slash == std::string::npos ? source : source.substr(slash + 1);
 }
 
 // An element's own text: its text and CDATA pieces, joined.
@@ -152,9 +131,10 @@ Result<VmixInput> readInput(const pugi::xml_node& element) {
     for (const auto& element_item : items.children("item")) {
       VmixListItem item;
       item.index = static_cast<int>(input.items.size()) + 1;
-      item.source = core::toValidUtf8(trimmed(textOf(element_item)));
-      item.name = fileNameOf(item.source);
-      item.selected = equalsIgnoringCase(element_item.attribute("selected").value(), "true");
+      item.source = core::toValidUtf8(core::trim(textOf(element_item)));
+      item.name = std::string(core::baseName(item.source));
+      item.selected =
+          core::equalsIgnoringAsciiCase(element_item.attribute("selected").value(), "true");
       input.items.push_back(std::move(item));
     }
   }
@@ -203,21 +183,21 @@ J inputToJson(const VmixInput& input) {
   return j;
 }
 
-// Reads the fields of an object that are present, by the bridge's rules.
+// Reads the fields of an object that are present, by the codec's rules.
 struct Fields {
   const json& object;
   const std::string& path;
   template <class T>
   void operator()(const char* key, T& field) const {
     if (auto it = object.find(key); it != object.end()) {
-      bridge::decodeValue(*it, field, path.empty() ? std::string(key) : path + "." + key);
+      codec::decodeValue(*it, field, path.empty() ? std::string(key) : path + "." + key);
     }
   }
 };
 
 void requireObject(const json& j, const std::string& path) {
   if (!j.is_object()) {
-    throw bridge::DecodeError(path, std::string("expected an object, got ") + bridge::kindName(j));
+    throw codec::DecodeError(path, std::string("expected an object, got ") + codec::kindName(j));
   }
 }
 
@@ -293,9 +273,9 @@ std::string stateUrl(const std::string& ip, int port) {
   return baseUrl(ip, port) + "/api";
 }
 
-Result<HttpResponse> fetchStateDocument(const std::string& ip, int port,
-                                        std::chrono::milliseconds timeout) {
-  auto response = httpGet(stateUrl(ip, port), timeout);
+Result<net::HttpResponse> fetchStateDocument(const std::string& ip, int port,
+                                             std::chrono::milliseconds timeout) {
+  auto response = net::httpGet(stateUrl(ip, port), timeout);
   if (!response) return std::unexpected(Error::wrap("vMix nicht erreichbar", response.error()));
   return response;
 }
@@ -313,7 +293,7 @@ Result<bool> testStateConnection(const std::string& target, const std::string& i
                                  const StateLog& log) {
   const std::string url = stateUrl(ip, port);
   log("VMIX_TEST", "Testing URL: " + url);
-  auto response = httpGet(url, kStateReadTimeout);
+  auto response = net::httpGet(url, kStateReadTimeout);
   if (!response) {
     log("VMIX_TEST", "Connection failed - " + target + ": " + response.error().message());
     return std::unexpected(response.error());
@@ -328,7 +308,7 @@ Result<bool> testStateConnection(const std::string& target, const std::string& i
 }
 
 bool stateAnswers(const std::string& ip, int port) {
-  auto response = httpGet(stateUrl(ip, port), kStatusProbeTimeout);
+  auto response = net::httpGet(stateUrl(ip, port), kStatusProbeTimeout);
   return response && response->status == 200;
 }
 

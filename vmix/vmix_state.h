@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bridge/codec.h"
+#include "core/json_codec.h"
+#include "net/http_client.h"
 #include "platform/error.h"
-#include "vmix/http_client.h"
 
 namespace cuvelo::vmix {
 
@@ -51,12 +51,12 @@ struct VmixInput {
   bool operator==(const VmixInput&) const = default;
 };
 
-// JSON keys as the fields are named, in the order above. Decoding follows the bridge's rules: a
-// value of the wrong kind throws bridge::DecodeError, unknown keys are dropped.
-bridge::json encodeJson(const VmixListItem& item);
-void decodeJson(const bridge::json& j, VmixListItem& out, const std::string& path);
-bridge::json encodeJson(const VmixInput& input);
-void decodeJson(const bridge::json& j, VmixInput& out, const std::string& path);
+// JSON keys as the fields are named, in the order above. Decoding follows the codec's rules: a
+// value of the wrong kind throws codec::DecodeError, unknown keys are dropped.
+codec::json encodeJson(const VmixListItem& item);
+void decodeJson(const codec::json& j, VmixListItem& out, const std::string& path);
+codec::json encodeJson(const VmixInput& input);
+void decodeJson(const codec::json& j, VmixInput& out, const std::string& path);
 // The same objects with the keys in field order, for files people read.
 nlohmann::ordered_json encodeOrderedJson(const VmixInput& input);
 
@@ -80,8 +80,8 @@ using StateLog = std::function<void(const std::string& category, const std::stri
 std::string stateUrl(const std::string& ip, int port);
 
 // GET /api. No answer: "vMix nicht erreichbar: %w". Any status is an answer.
-Result<HttpResponse> fetchStateDocument(const std::string& ip, int port,
-                                        std::chrono::milliseconds timeout);
+Result<net::HttpResponse> fetchStateDocument(const std::string& ip, int port,
+                                             std::chrono::milliseconds timeout);
 
 // The live half of GetVmixInputs: the state read (5 s), "vMix API returned status %d" for any
 // status but 200, then the reader.

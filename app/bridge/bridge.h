@@ -15,12 +15,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/bridge/codec.h"
 #include "app/bridge/event_bus.h"
 #include "app/bridge/worker_pool.h"
+#include "core/json_codec.h"
 #include "platform/error.h"
 
 namespace cuvelo::bridge {
+
+// The bridge speaks the codec's JSON; its names stay reachable as bridge:: for the operations.
+using codec::DecodeError;
+using codec::decodeValue;
+using codec::encodeValue;
+using codec::IsOptional;
+using codec::json;
+using codec::kindName;
 
 // The answer of one call: a result (null for "nothing") or the error's message.
 struct Reply {

@@ -23,8 +23,8 @@
 
 #include "app/bridge/bridge.h"
 #include "app/service.h"
+#include "net/http_client.h"
 #include "tests/support/fakes.h"
-#include "vmix/http_client.h"
 #include "vmix/tests/sim_process.h"
 
 namespace cuvelo::app {
@@ -55,13 +55,13 @@ class Sim : public vmix::testing::SimProcess {
   int port() const { return httpPort(); }
 
   json control(const std::string& method, const std::string& path, const std::string& body = {}) {
-    vmix::HttpRequest request;
+    net::HttpRequest request;
     request.method = method;
     request.url = url(path);
     request.body = body;
     request.content_type = body.empty() ? "" : "application/json";
     request.timeout = 5s;
-    auto response = vmix::httpRequest(request);
+    auto response = net::httpRequest(request);
     if (!response || response->body.empty()) return nullptr;
     return json::parse(response->body, nullptr, false);
   }

@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -22,6 +20,8 @@
 #include <string_view>
 
 #include "hosts/assets.h"
+#include "net/cookies.h"
+#include "net/tokens.h"
 #include "vmix/vmix_address.h"
 
 namespace cuvelo::hosts {
@@ -40,21 +40,6 @@ constexpr size_t kMaxHead = 64 * 1024;
 // One wait for a socket to become readable or writable.
 constexpr auto kSocketWait = 5s;
 constexpr size_t kMaxRequestsPerConnection = 10000;
-
-std::string cookieValue(const httplib::Request& req, const std::string& name) {
-  const std::string header = req.get_header_value("Cookie");
-  size_t pos = 0;
-  while (pos < header.size()) {
-    size_t end = header.find(';', pos);
-    if (end == std::string::npos) end = header.size();
-    std::string part = header.substr(pos, end - pos);
-    const auto first = part.find_first_not_of(' ');
-    if (first != std::string::npos) part = part.substr(first);
-    if (part.starts_with(name + "=")) return part.substr(name.size() + 1);
-    pos = end + 1;
-  }
-  return {};
-}
 
 void plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
@@ -258,27 +243,9 @@ struct BrowserHost::EventClient {
   bool closed = false;
 };
 
-bool secretsEqual(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string randomToken() {
-  std::array<unsigned char, 24> bytes{};
-  if (RAND_bytes(bytes.data(), bytes.size()) != 1) {
-    throw std::runtime_error("no random source for the access token");
-  }
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
 BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token)
     : bridge_(bridge),
-      token_(token.empty() ? randomToken() : std::move(token)),
+      token_(token.empty() ? net::randomToken() : std::move(token)),
       server_(std::make_unique<Server>()) {
   // The body limit of the largest route; admit() holds every other route to kMaxBody.
   server_->set_payload_max_length(kMaxCallBody);
@@ -491,7 +458,7 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     return refuse(403, "forbidden: foreign origin");
   }
   if (req.method == "GET" && req.path == "/" && req.has_param("token")) {
-    if (!secretsEqual(req.get_param_value("token"), token_)) {
+    if (!net::secretsEqual(req.get_param_value("token"), token_)) {
       return refuse(401, "unauthorized: wrong token");
     }
     res.set_header("Set-Cookie",
@@ -500,10 +467,10 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     if (connection != nullptr && hasBody(req)) connection->close_after = true;
     return false;
   }
-  std::string presented = cookieValue(req, kCookie);
+  std::string presented = net::cookieValue(req.get_header_value("Cookie"), kCookie);
   const std::string auth = req.get_header_value("Authorization");
   if (auth.starts_with("Bearer ")) presented = auth.substr(7);
-  if (!secretsEqual(presented, token_)) {
+  if (!net::secretsEqual(presented, token_)) {
     return refuse(401,
                   "unauthorized: open the address with the token that Cuvelo printed at start");
   }
@@ -665,7 +632,7 @@ void BrowserHost::routes() {
   s.Post(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);
 
   s.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-    const Asset* asset = findAsset(req.path);
+    const net::Asset* asset = uiAssets().find(req.path);
     if (asset == nullptr) {
       plain(res, 404, "not found");
       return;

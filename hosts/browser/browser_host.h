@@ -133,8 +133,4 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
 // not be able to use the app as a relay to any other address.
 std::set<std::string> vmixTargets(const app::Config& config);
 
-// Compares two secrets in time independent of where they differ.
-bool secretsEqual(const std::string& a, const std::string& b);
-std::string randomToken();
-
 }  // namespace cuvelo::hosts

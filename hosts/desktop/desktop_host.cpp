@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/text.h"
 #include "hosts/assets.h"
 
 namespace cuvelo::hosts {
@@ -32,11 +33,6 @@ void post(std::function<void()> fn) {
         return G_SOURCE_REMOVE;
       },
       heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
 }
 
 }  // namespace
@@ -98,7 +94,7 @@ namespace {
 
 void serveAsset(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  const Asset* asset = findAsset(path != nullptr ? path : "/");
+  const net::Asset* asset = uiAssets().find(path != nullptr ? path : "/");
   if (asset == nullptr) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path);
     webkit_uri_scheme_request_finish_error(request, error);
@@ -172,10 +168,8 @@ std::vector<std::string> splitPatterns(const std::string& pattern) {
   while (pos <= pattern.size()) {
     size_t end = pattern.find(';', pos);
     if (end == std::string::npos) end = pattern.size();
-    std::string p = pattern.substr(pos, end - pos);
-    const auto a = p.find_first_not_of(' ');
-    const auto b = p.find_last_not_of(' ');
-    if (a != std::string::npos) out.push_back(p.substr(a, b - a + 1));
+    const auto p = core::trim(std::string_view(pattern).substr(pos, end - pos), " ");
+    if (!p.empty()) out.emplace_back(p);
     pos = end + 1;
   }
   return out;
@@ -330,7 +324,7 @@ Result<std::string> DesktopHost::message(const platform::MessageDialogOptions& o
     int default_response = 1;
     if (o.kind == platform::DialogKind::Question) {
       captions = platform::questionButtons(o);
-      const std::string d = lower(o.default_button);
+      const std::string d = core::toLowerAscii(o.default_button);
       default_response = (d == "nein" || d == "no") ? 2 : 1;
     }
     for (size_t i = 0; i < captions.size(); ++i) {

@@ -11,7 +11,7 @@
 namespace cuvelo::plan {
 namespace {
 
-using bridge::DecodeError;
+using codec::DecodeError;
 
 std::string readFixture(const std::string& name) {
   std::ifstream in(std::string(CUVELO_PLAN_TEST_DATA) + "/" + name, std::ios::binary);
@@ -23,7 +23,7 @@ std::string readFixture(const std::string& name) {
 template <class T>
 T decode(const json& j) {
   T out;
-  bridge::decodeValue(j, out, "");
+  codec::decodeValue(j, out, "");
   return out;
 }
 
@@ -33,7 +33,7 @@ TEST(PlanJson, ExampleDocumentMatchesItsJsonForm) {
   ASSERT_TRUE(plan) << plan.error().message();
   const json expected = json::parse(readFixture("example.json"));
 
-  EXPECT_EQ(bridge::encodeValue(*plan), expected);
+  EXPECT_EQ(codec::encodeValue(*plan), expected);
   EXPECT_EQ(decode<Plan>(expected), *plan);
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 packages=(
-  cmake ninja-build g++ pkg-config make
+  cmake ninja-build g++ pkg-config make python3
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
   libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev

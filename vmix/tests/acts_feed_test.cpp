@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "vmix/tcp_stream.h"
+#include "net/tcp_stream.h"
 #include "vmix/tests/sim_process.h"
 
 namespace cuvelo::vmix {
@@ -291,8 +291,8 @@ std::function<bool(const ActsMap&)> has(ActsMap subset) {
 
 // True when vMix's TCP port refuses connections now (and so has dropped the old ones).
 bool refused(int port) {
-  StopSignal never;
-  const auto connection = TcpStream::connect("127.0.0.1", port, 1s, never);
+  net::StopSignal never;
+  const auto connection = net::TcpStream::connect("127.0.0.1", port, 1s, never);
   return !connection && connection.error().message().find("refused") != std::string::npos;
 }
 
@@ -384,7 +384,7 @@ class ScriptedVmix {
   std::string subscriber_lines_;
   int listen_fd_ = -1;
   int port_ = 0;
-  StopSignal stop_;
+  net::StopSignal stop_;
   std::thread thread_;
   std::vector<int> subscribers_;  // run() only, then the destructor
   std::atomic<int> snapshots_{0};

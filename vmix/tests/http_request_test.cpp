@@ -144,7 +144,7 @@ Receiver::Seen send(const Receiver& receiver, const std::string& method, const s
   EXPECT_TRUE(request);
   if (!request) return {};
   request->timeout = 5s;
-  auto response = httpRequest(*request);
+  auto response = net::httpRequest(*request);
   EXPECT_TRUE(response) << response.error().message();
   if (response) {
     EXPECT_EQ(response->status, expected_status);
@@ -177,7 +177,7 @@ TEST(GenericRequest, LargeAnswerStillGivesItsStatus) {
   Receiver receiver;
   auto request = genericRequest("GET", receiver.url("/big"), "", "");
   ASSERT_TRUE(request);
-  auto response = httpRequest(*request);
+  auto response = net::httpRequest(*request);
   ASSERT_TRUE(response) << response.error().message();
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body.size(), kGenericBodyLimit);

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "vmix/http_client.h"
+#include "net/http_client.h"
 
 namespace cuvelo::vmix::testing {
 
@@ -83,14 +83,14 @@ class SimProcess {
     return "http://127.0.0.1:" + std::to_string(http_port_) + path;
   }
 
-  HttpResponse send(const std::string& method, const std::string& path,
-                    const std::string& body = {}) const {
-    HttpRequest request;
+  net::HttpResponse send(const std::string& method, const std::string& path,
+                         const std::string& body = {}) const {
+    net::HttpRequest request;
     request.method = method;
     request.url = url(path);
     request.body = body;
     request.timeout = 5s;
-    auto answer = httpRequest(request);
+    auto answer = net::httpRequest(request);
     if (!answer) {
       ADD_FAILURE() << method << " " << path << ": " << answer.error().message();
       return {};

@@ -22,7 +22,7 @@ namespace cuvelo::vmix {
 namespace {
 
 namespace fs = std::filesystem;
-using bridge::json;
+using codec::json;
 using cuvelo::testing::TempDir;
 
 // Absolute, not from __FILE__: a compiler cache may make __FILE__ relative to the build folder.

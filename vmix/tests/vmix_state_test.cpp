@@ -20,7 +20,7 @@ namespace cuvelo::vmix {
 namespace {
 
 namespace fs = std::filesystem;
-using bridge::json;
+using codec::json;
 using cuvelo::testing::TempDir;
 
 // Absolute, not from __FILE__: a compiler cache may make __FILE__ relative to the build folder.
@@ -262,7 +262,7 @@ TEST(InputJson, LeavesOutEmptyPartsAndRefusesWrongKinds) {
   EXPECT_EQ(j["items"][1]["selected"], true);
   EXPECT_EQ(j["items"][1]["duration"], 4000);
   VmixInput back;
-  bridge::decodeValue(j, back, "");
+  codec::decodeValue(j, back, "");
   EXPECT_EQ(back, input);
 
   std::vector<std::string> order;
@@ -273,9 +273,9 @@ TEST(InputJson, LeavesOutEmptyPartsAndRefusesWrongKinds) {
 
   j["items"][1]["index"] = "2";
   try {
-    bridge::decodeValue(j, back, "inputs[0]");
+    codec::decodeValue(j, back, "inputs[0]");
     FAIL() << "decoded a text index";
-  } catch (const bridge::DecodeError& e) {
+  } catch (const codec::DecodeError& e) {
     EXPECT_EQ(e.path(), "inputs[0].items[1].index");
   }
 }
@@ -320,7 +320,6 @@ TEST(MockFileNames, CarryTargetTimeAndThumbnailMarkAndRefuseSeparators) {
   EXPECT_EQ(enhancedMockFileName("main", at, false).value(),
             "vmix_main_mock_2025-05-01_18-30-05.json");
   EXPECT_EQ(rawMockFileName("main", at).value(), "vmix_main_mock_2025-05-01_18-30-05.xml");
-  EXPECT_TRUE(localRfc3339(at).starts_with("2025-05-01T18:30:05"));
   for (const std::string& target :
        std::vector<std::string>{"../../x", "a\\b", std::string("a\0b", 3)}) {
     auto refused = enhancedMockFileName(target, at, false);

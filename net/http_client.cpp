@@ -1,11 +1,11 @@
-#include "vmix/http_client.h"
+#include "net/http_client.h"
 
 #include <curl/curl.h>
 
 #include <mutex>
 #include <vector>
 
-namespace cuvelo::vmix {
+namespace cuvelo::net {
 namespace {
 
 // Finished handles go back to a small pool; a handle keeps its connection cache, so the next
@@ -180,4 +180,4 @@ std::string reasonPhrase(long status) {
   }
 }
 
-}  // namespace cuvelo::vmix
+}  // namespace cuvelo::net

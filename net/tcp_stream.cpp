@@ -1,11 +1,10 @@
-#include "vmix/tcp_stream.h"
+#include "net/tcp_stream.h"
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,73 +14,14 @@
 #include <cstring>
 #include <memory>
 
-namespace cuvelo::vmix {
+namespace cuvelo::net {
 namespace {
-
-enum class Wait { Ready, TimedOut, Stopped, Failed };
-
-// poll() timeout for `deadline`, rounded up so a wait never ends early; -1 for none.
-int pollTimeout(SteadyTime deadline) {
-  if (deadline == TcpStream::kNoDeadline) return -1;
-  const auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= SteadyTime::duration::zero()) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
-}
-
-// Waits until `fd` reports `events`, the stop or the deadline. A stop wins over readiness.
-Wait waitFor(int fd, short events, SteadyTime deadline, const StopSignal& stop) {
-  while (true) {
-    if (stop.requested()) return Wait::Stopped;
-    pollfd fds[2] = {{fd, events, 0}, {stop.fd(), POLLIN, 0}};
-    const int timeout = pollTimeout(deadline);
-    const int n = ::poll(fds, 2, timeout);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Wait::Failed;
-    }
-    if (stop.requested()) return Wait::Stopped;
-    if (n == 0) {
-      if (timeout == 0 || std::chrono::steady_clock::now() >= deadline) return Wait::TimedOut;
-      continue;
-    }
-    if (fds[0].revents != 0) return Wait::Ready;
-  }
-}
 
 std::string systemMessage(int error) {
   return std::strerror(error);
 }
 
 }  // namespace
-
-StopSignal::StopSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-StopSignal::~StopSignal() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-void StopSignal::request() {
-  if (requested_.exchange(true)) return;
-  const uint64_t one = 1;
-  // The counter stays non-zero: every later poll sees the descriptor readable.
-  [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
-}
-
-bool StopSignal::waitFor(std::chrono::milliseconds timeout) const {
-  return waitUntil(std::chrono::steady_clock::now() + timeout);
-}
-
-bool StopSignal::waitUntil(SteadyTime deadline) const {
-  while (!requested()) {
-    pollfd p{fd_, POLLIN, 0};
-    const int timeout = pollTimeout(deadline);
-    const int n = ::poll(&p, 1, timeout);
-    if (n < 0 && errno != EINTR) return requested();
-    if (n == 0 && (timeout == 0 || std::chrono::steady_clock::now() >= deadline)) break;
-  }
-  return requested();
-}
 
 Result<TcpStream> TcpStream::connect(const std::string& host, int port,
                                      std::chrono::milliseconds timeout, const StopSignal& stop) {
@@ -115,7 +55,7 @@ Result<TcpStream> TcpStream::connect(const std::string& host, int port,
       last_error = systemMessage(errno);
       continue;
     }
-    switch (waitFor(fd, POLLOUT, deadline, stop)) {
+    switch (waitForDescriptor(fd, POLLOUT, deadline, stop)) {
       case Wait::Stopped:
         return fail("stopped");
       case Wait::TimedOut:
@@ -167,7 +107,7 @@ bool TcpStream::sendAll(std::string_view data, SteadyTime deadline, const StopSi
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (waitFor(fd_, POLLOUT, deadline, stop) != Wait::Ready) return false;
+      if (waitForDescriptor(fd_, POLLOUT, deadline, stop) != Wait::Ready) return false;
       continue;
     }
     return false;
@@ -177,7 +117,7 @@ bool TcpStream::sendAll(std::string_view data, SteadyTime deadline, const StopSi
 
 long TcpStream::readSome(char* buffer, size_t size, SteadyTime deadline, const StopSignal& stop) {
   while (fd_ >= 0) {
-    switch (waitFor(fd_, POLLIN, deadline, stop)) {
+    switch (waitForDescriptor(fd_, POLLIN, deadline, stop)) {
       case Wait::Ready:
         break;
       case Wait::TimedOut:
@@ -206,4 +146,4 @@ bool TcpStream::setKeepAlive(std::chrono::seconds idle, std::chrono::seconds int
          ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0;
 }
 
-}  // namespace cuvelo::vmix
+}  // namespace cuvelo::net

@@ -1,8 +1,9 @@
 #pragma once
 
-// JSON <-> typed values for the bridge. Incoming values are decoded strictly by kind (a text
-// where a number belongs fails), keys a record does not know are dropped, and null stands for
-// "absent": it leaves the zero value, so a list may arrive as null.
+// JSON <-> typed values: the bridge's arguments and results, the plan's and vMix's records.
+// Incoming values are decoded strictly by kind (a text where a number belongs fails), keys a
+// record does not know are dropped, and null stands for "absent": it leaves the zero value, so a
+// list may arrive as null.
 //
 // A record opts in by describing its fields once:
 //   template <class V> void visitFields(V& v, Cue& c) { v("id", c.id); v("pos", c.pos); }
@@ -22,7 +23,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace cuvelo::bridge {
+namespace cuvelo::codec {
 
 using json = nlohmann::json;
 
@@ -206,4 +207,4 @@ json encodeValue(const T& value) {
   }
 }
 
-}  // namespace cuvelo::bridge
+}  // namespace cuvelo::codec

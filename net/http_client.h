@@ -10,7 +10,7 @@
 
 #include "platform/error.h"
 
-namespace cuvelo::vmix {
+namespace cuvelo::net {
 
 struct HttpRequest {
   std::string method = "GET";
@@ -43,4 +43,4 @@ inline Result<HttpResponse> httpGet(const std::string& url, std::chrono::millise
 // The standard reason phrase of a status ("Internal Server Error" for 500), "" when unknown.
 std::string reasonPhrase(long status);
 
-}  // namespace cuvelo::vmix
+}  // namespace cuvelo::net

@@ -1,46 +1,21 @@
 #pragma once
 
 // A TCP client connection whose every wait (connect, read, write) also ends on a stop request,
-// so a background loop that sits in a read for minutes still stops at once, and the stop
-// request itself, usable as an interruptible sleep.
+// so a background loop that sits in a read for minutes still stops at once.
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "net/stop_signal.h"
 #include "platform/error.h"
 
-namespace cuvelo::vmix {
-
-using SteadyTime = std::chrono::steady_clock::time_point;
-
-// Set once, never cleared. Every wait given this signal returns as soon as it is set.
-class StopSignal {
- public:
-  StopSignal();
-  ~StopSignal();
-  StopSignal(const StopSignal&) = delete;
-  StopSignal& operator=(const StopSignal&) = delete;
-
-  void request();
-  bool requested() const { return requested_.load(); }
-  // Waits up to `timeout`; true when the stop was requested (before or during the wait).
-  bool waitFor(std::chrono::milliseconds timeout) const;
-  bool waitUntil(SteadyTime deadline) const;
-
-  // Becomes readable once the stop is requested; for poll().
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;  // eventfd
-  std::atomic<bool> requested_{false};
-};
+namespace cuvelo::net {
 
 class TcpStream {
  public:
-  static constexpr SteadyTime kNoDeadline = SteadyTime::max();
+  static constexpr SteadyTime kNoDeadline = net::kNoDeadline;
 
   // Resolves `host` and connects to the first address that answers within `timeout` (all
   // addresses together). Fails with the system's reason, "connect timed out" or "stopped".
@@ -73,4 +48,4 @@ class TcpStream {
   int fd_ = -1;
 };
 
-}  // namespace cuvelo::vmix
+}  // namespace cuvelo::net

@@ -1,11 +1,11 @@
-#include "vmix/http_client.h"
+#include "net/http_client.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <thread>
 
-namespace cuvelo::vmix {
+namespace cuvelo::net {
 namespace {
 
 using namespace std::chrono_literals;
@@ -97,4 +97,4 @@ TEST(HttpClient, FailsOnTimeOutRefusalAndForeignSchemes) {
 }
 
 }  // namespace
-}  // namespace cuvelo::vmix
+}  // namespace cuvelo::net
