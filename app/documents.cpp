@@ -39,10 +39,8 @@ bool isDirectory(const fs::path& p) {
   return !p.empty() && fs::is_directory(p, ec);
 }
 
-std::string todayDdMmYyyy() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+std::string ddMmYyyy(platform::Clock::WallTime time) {
+  const std::tm local = platform::localTime(time);
   char text[16];
   std::strftime(text, sizeof text, "%d.%m.%Y", &local);
   return text;
@@ -281,12 +279,12 @@ Result<plan::Plan> Documents::createNewPlan(const std::string& name) {
   h.sendung = "NEUE SENDUNG";
   h.prod_nr = "2025/001";
   h.version = "ENDGÜLTIG";
-  h.datum = todayDdMmYyyy();
+  h.datum = ddMmYyyy(deps_.clock.now());
   h.von = "16:30:00";
   h.bis = "17:30:00";
   h.laenge = "60'00";
   h.termine = {"Aufbau, Technikprobe : 15:00 - 15:30 Uhr"};
-  h.created = plan::Timestamp::now();
+  h.created = plan::Timestamp::at(deps_.clock.now());
   h.modified = h.created;
   h.auto_restart_before_playback = config.auto_restart_before_playback;
   h.default_drag_transition = config.default_drag_transition;
@@ -363,7 +361,7 @@ Result<> Documents::savePlanToPath(const plan::Plan& plan, const std::string& pa
   // The file gets the time of writing and the live web-controller state; the caller's plan
   // keeps its values.
   plan::Plan stored = plan;
-  stored.header.modified = plan::Timestamp::now();
+  stored.header.modified = plan::Timestamp::at(deps_.clock.now());
   stored.header.web_controller_enabled = web_controller_running_ && web_controller_running_();
   auto repaired = plan::planPathForWriting(path);
   if (!repaired) return std::unexpected(repaired.error());
@@ -490,7 +488,7 @@ Result<> Documents::savePlan(const plan::Plan& plan, const std::string& file_nam
   auto file = plansFile(file_name);
   if (!file) return std::unexpected(file.error());
   plan::Plan stored = plan;
-  stored.header.modified = plan::Timestamp::now();
+  stored.header.modified = plan::Timestamp::at(deps_.clock.now());
   return platform::writeFileAtomically(*file, plan::writePlanYaml(stored), 0644);
 }
 
@@ -516,11 +514,11 @@ Result<std::vector<std::string>> Documents::listPlans() {
 Result<plan::Plan> Documents::duplicatePlan(const plan::Plan& plan, const std::string& new_name) {
   plan::Plan copy = plan;
   copy.name = new_name;
-  copy.header.modified = plan::Timestamp::now();
+  copy.header.modified = plan::Timestamp::at(deps_.clock.now());
   for (size_t i = 0; i < copy.cues.size(); ++i) {
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deps_.clock.now().time_since_epoch())
+            .count();
     copy.cues[i].id = "cue_" + std::to_string(nanos) + "_" + std::to_string(i);
   }
   std::string file_name;
