@@ -5,12 +5,21 @@
 
 namespace cuvelo::app {
 
+namespace {
+
+// The one place the target picks the instance.
+VmixConfig Config::*instanceField(const std::string& target) {
+  return vmix::isMainTarget(target) ? &Config::vmix_main : &Config::vmix_ads;
+}
+
+}  // namespace
+
 VmixConfig& vmixInstance(Config& config, const std::string& target) {
-  return vmix::isMainTarget(target) ? config.vmix_main : config.vmix_ads;
+  return config.*instanceField(target);
 }
 
 const VmixConfig& vmixInstance(const Config& config, const std::string& target) {
-  return vmix::isMainTarget(target) ? config.vmix_main : config.vmix_ads;
+  return config.*instanceField(target);
 }
 
 void VmixLink::trace(const std::string& category, const std::string& message) {
