@@ -8,6 +8,7 @@
 #include "app/documents.h"
 #include "app/operations.h"
 #include "core/text.h"
+#include "app/vmix_services.h"
 
 namespace cuvelo::app {
 namespace {
@@ -66,11 +67,19 @@ App::App(AppDeps deps)
     : deps_(deps),
       config_(deps.folders, deps.out),
       logging_(deps.folders, deps.out),
-      plan_documents_(std::make_unique<Documents>(
-          DocumentDeps{deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
-                       [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }})) {
-  documents_ = plan_documents_.get();
+      vmix_link_(config_, logging_),
+      documents_(std::make_unique<Documents>(DocumentDeps{
+          deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
+          [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }, deps.clock})),
+      acts_(std::make_shared<ActsFeedService>(deps.bridge.events(), logging_)),
+      playback_(std::make_shared<PlaybackMonitorService>(config_, logging_)) {
+  services_ = {acts_, playback_};
   logging_.useConfig(config_);
+  // The playback monitor runs while the playback log is open. Logging keeps the service alive
+  // for as long as it may call it.
+  logging_.setPlaybackMonitor([playback = playback_] { playback->monitor().start(); },
+                              [playback = playback_] { playback->monitor().stop(); },
+                              [playback = playback_] { return playback->monitor().running(); });
   // A listener or sink that fails is a line in the session log; the event goes on.
   deps_.bridge.events().setErrorLog(
       [this](const std::string& category, const std::string& message) {
@@ -83,12 +92,8 @@ App::~App() {
   deps_.bridge.events().setErrorLog({});  // the bridge outlives this object
   stopServices();
   tasks_.stop();
-  plan_documents_->stop();
+  documents_->stop();
   config_.stopBackgroundTasks();
-}
-
-void App::setDocuments(DocumentSession* documents) {
-  documents_ = documents != nullptr ? documents : plan_documents_.get();
 }
 
 void App::setStartupFile(const std::string& path) {
@@ -124,7 +129,7 @@ void App::onStartup() {
   }
   config_.writeDefaultIfMissing();
 
-  plan_documents_->loadRecentFiles();
+  documents_->loadRecentFiles();
 
   logging_.clearCommandLog();
 
@@ -273,7 +278,7 @@ void App::onShutdown() {
   if (shut_down_.exchange(true)) return;
   stopServices();
   tasks_.stop();
-  plan_documents_->stop();
+  documents_->stop();
   config_.stopBackgroundTasks();
   logging_.shutdown();
 }
@@ -287,28 +292,34 @@ void App::registerOperations() {
     });
   }
 
-  registerConfigOperations(b, config_);
-  registerLoggingOperations(b, logging_, config_);
-  plan_documents_->registerOperations();
-
-  OperationContext context{b,         config_,  logging_, deps_.dialogs, deps_.folders,
-                           deps_.out, services_};
+  OperationContext context{b,           config_,      logging_,  deps_.dialogs, deps_.folders,
+                           deps_.shell, deps_.clock,  deps_.out, *this,         *documents_,
+                           vmix_link_,  acts_->feed()};
+  registerShellOperations(context);
+  registerConfigOperations(context);
+  registerLoggingOperations(context);
+  registerPlanOperations(context);
   registerVmixCommandOperations(context);
   registerVmixStateOperations(context);
   registerVmixActsOperations(context);
+}
 
+void registerShellOperations(OperationContext& context) {
+  auto& b = context.bridge;
+  App& app = context.app;
+  platform::Shell& shell = context.shell;
   // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
   // scheduled; quitting and switching plans are refused meanwhile.
-  b.add("SetStayAwakeActive", [this](bool active) { setStayAwakeActive(active); });
+  b.add("SetStayAwakeActive", [&app](bool active) { app.setStayAwakeActive(active); });
   // GetStayAwakeActive() -> flag.
-  b.add("GetStayAwakeActive", [this]() { return stayAwakeActive(); });
+  b.add("GetStayAwakeActive", [&app]() { return app.stayAwakeActive(); });
   // BrowserOpenURL(url) -> nothing. Opens a web or mail address in the system browser, or a
   // folder ("file://" + an existing folder) in the file manager; anything else is refused.
-  b.add("BrowserOpenURL", [this](const std::string& url) -> Result<> {
+  b.add("BrowserOpenURL", [&shell](const std::string& url) -> Result<> {
     if (!platform::isOpenableUrl(url) && !platform::isOpenableFolderUrl(url)) {
       return fail("refusing to open " + url + ": not a web address or a folder");
     }
-    return deps_.shell.openUrl(url);
+    return shell.openUrl(url);
   });
 }
 

@@ -13,6 +13,8 @@
 #include "app/delayed_tasks.h"
 #include "app/logging.h"
 #include "app/service.h"
+#include "app/vmix_link.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/folders.h"
@@ -22,20 +24,6 @@
 namespace cuvelo::app {
 
 inline constexpr const char* kInstanceId = "io.moravin.cuvelo";
-
-// The open plan as the lifecycle needs it: whether quitting would lose work, the save that quit
-// offers, and opening a file handed over by the system or a second start. The plan documents
-// provide it; until they exist the application runs without a plan.
-class DocumentSession {
- public:
-  virtual ~DocumentSession() = default;
-  // A plan is open and has changes that are not on disk.
-  virtual bool hasUnsavedChanges() = 0;
-  // Saves the open plan the way the "save" command does (asking for a path when it has none;
-  // a cancelled dialog saves nothing and is no error).
-  virtual Result<> quickSave() = 0;
-  virtual Result<> openFileFromOS(const std::string& path) = 0;
-};
 
 // The operations that Stay Awake blocks while a show runs.
 enum class StayAwakeGuard { Quit, CreatePlan, OpenFile, LoadPlan, ClosePlan };
@@ -53,10 +41,17 @@ struct AppDeps {
   platform::Dialogs& dialogs;
   platform::Shell& shell;
   std::ostream& out;  // diagnostics ("standard output")
+  // Where the backend reads the time (plan dates, cue IDs); tests hand in a fake.
+  platform::Clock& clock = platform::systemClock();
 };
 
-// The application object: session state, lifecycle hooks, and the operations of the shell.
+// The application object and the one composition root of the backend: it builds the settings,
+// the logs, the plan documents, the vMix sender and the long-lived services in start-up order,
+// owns them, registers every area's operations once they all exist, and stops the services in
+// reverse order at shutdown.
 class Documents;
+class ActsFeedService;
+class PlaybackMonitorService;
 
 class App {
  public:
@@ -65,7 +60,6 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  void setDocuments(DocumentSession* documents);
   void setStartupFile(const std::string& path);
 
   // Lifecycle hooks, called by the host.
@@ -88,7 +82,10 @@ class App {
   // The settings file and the logs, for the subsystems that read settings or write log lines.
   ConfigStore& config() { return config_; }
   Logging& logging() { return logging_; }
-  Documents& documents() { return *plan_documents_; }
+  // The open plan, the recent files and the plan operations.
+  Documents& documents() { return *documents_; }
+  // The one vMix sender, for every subsystem that fires vMix functions.
+  VmixLink& vmixLink() { return vmix_link_; }
 
  private:
   void registerOperations();
@@ -100,11 +97,15 @@ class App {
 
   AppDeps deps_;
 
+  // In start-up order; destroyed in reverse.
   ConfigStore config_;
   Logging logging_;
-  std::unique_ptr<Documents> plan_documents_;
-  DocumentSession* documents_ = nullptr;
-  std::vector<std::shared_ptr<Service>> services_;
+  VmixLink vmix_link_;
+  std::unique_ptr<Documents> documents_;
+  // Shared with the callbacks Logging keeps, which may still run during a late bridge call.
+  std::shared_ptr<ActsFeedService> acts_;
+  std::shared_ptr<PlaybackMonitorService> playback_;
+  std::vector<std::shared_ptr<Service>> services_;  // start-up order; stopped in reverse
 
   std::atomic<bool> started_{false};
   std::atomic<bool> shut_down_{false};

@@ -261,12 +261,16 @@ Result<> ConfigStore::save(const Config& config) {
     return std::unexpected(Error::wrap("failed to write config file", written.error()));
   }
 
-  std::function<void(const Config&)> hook;
+  std::vector<std::function<void(const Config&)>> listeners;
   {
     std::lock_guard hook_lock(after_save_mutex_);
-    hook = after_save_;
+    listeners = after_save_;
   }
-  if (hook) tasks_.after(std::chrono::milliseconds(0), [hook, config] { hook(config); });
+  if (!listeners.empty()) {
+    tasks_.after(std::chrono::milliseconds(0), [listeners = std::move(listeners), config] {
+      for (const auto& listener : listeners) listener(config);
+    });
+  }
   return {};
 }
 
@@ -295,9 +299,9 @@ Config ConfigStore::loadSafe() {
   return *config;
 }
 
-void ConfigStore::setAfterSave(std::function<void(const Config&)> hook) {
+void ConfigStore::addAfterSave(std::function<void(const Config&)> listener) {
   std::lock_guard lock(after_save_mutex_);
-  after_save_ = std::move(hook);
+  after_save_.push_back(std::move(listener));
 }
 
 void ConfigStore::stopBackgroundTasks() {

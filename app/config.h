@@ -173,8 +173,11 @@ class ConfigStore {
   // loadDefaultConfig: writes defaultConfig() when there is no file yet.
   void writeDefaultIfMissing();
 
-  // Runs as a background task after every successful save, with the saved record.
-  void setAfterSave(std::function<void(const Config&)> hook);
+  // Adds a listener that runs after every successful save, with the saved record. Every
+  // subsystem that follows the settings (the hosts' vMix allow-lists, later the web controller
+  // and MIDI) adds its own; they run one after another, in the order added, as one background
+  // task per save.
+  void addAfterSave(std::function<void(const Config&)> listener);
   // Cancels after-save tasks that have not started and waits for running ones; later saves start
   // none. Called at shutdown, before the objects the hook uses go away.
   void stopBackgroundTasks();
@@ -186,7 +189,7 @@ class ConfigStore {
   std::ostream& out_;
   std::mutex save_mutex_;
   std::mutex after_save_mutex_;
-  std::function<void(const Config&)> after_save_;
+  std::vector<std::function<void(const Config&)>> after_save_;
   DelayedTasks tasks_;
 };
 

@@ -36,9 +36,13 @@ bool writeWithoutWaiting(const std::string& text) {
 
 }  // namespace
 
-void printLine(std::ostream& out, std::string_view line) {
+std::mutex& printMutex() {
   static std::mutex mutex;
-  std::lock_guard lock(mutex);
+  return mutex;
+}
+
+void printLine(std::ostream& out, std::string_view line) {
+  std::lock_guard lock(printMutex());
   if (&out != &std::cout) {
     out << line << '\n';
     out.flush();

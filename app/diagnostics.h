@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <ostream>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace cuvelo::app {
 // To std::cout it never waits: a line the console cannot take at once is dropped (and counted in
 // the next line that gets through) rather than holding up the operation that logs it.
 void printLine(std::ostream& out, std::string_view line);
+
+// The lock printLine writes under, for a reader of a stream that threads print into (tests read
+// an std::ostringstream while the backend still prints).
+std::mutex& printMutex();
 
 }  // namespace cuvelo::app

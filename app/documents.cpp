@@ -272,12 +272,12 @@ Result<plan::Plan> Documents::createNewPlan(const std::string& name) {
   h.sendung = "NEUE SENDUNG";
   h.prod_nr = "2025/001";
   h.version = "ENDGÜLTIG";
-  h.datum = core::formatLocal(std::chrono::system_clock::now(), "%d.%m.%Y");
+  h.datum = core::formatLocal(deps_.clock.now(), "%d.%m.%Y");
   h.von = "16:30:00";
   h.bis = "17:30:00";
   h.laenge = "60'00";
   h.termine = {"Aufbau, Technikprobe : 15:00 - 15:30 Uhr"};
-  h.created = plan::Timestamp::now();
+  h.created = plan::Timestamp::at(deps_.clock.now());
   h.modified = h.created;
   h.auto_restart_before_playback = config.auto_restart_before_playback;
   h.default_drag_transition = config.default_drag_transition;
@@ -354,7 +354,7 @@ Result<> Documents::savePlanToPath(const plan::Plan& plan, const std::string& pa
   // The file gets the time of writing and the live web-controller state; the caller's plan
   // keeps its values.
   plan::Plan stored = plan;
-  stored.header.modified = plan::Timestamp::now();
+  stored.header.modified = plan::Timestamp::at(deps_.clock.now());
   stored.header.web_controller_enabled = web_controller_running_ && web_controller_running_();
   auto repaired = plan::planPathForWriting(path);
   if (!repaired) return std::unexpected(repaired.error());
@@ -481,7 +481,7 @@ Result<> Documents::savePlan(const plan::Plan& plan, const std::string& file_nam
   auto file = plansFile(file_name);
   if (!file) return std::unexpected(file.error());
   plan::Plan stored = plan;
-  stored.header.modified = plan::Timestamp::now();
+  stored.header.modified = plan::Timestamp::at(deps_.clock.now());
   return platform::writeFileAtomically(*file, plan::writePlanYaml(stored), 0644);
 }
 
@@ -507,11 +507,11 @@ Result<std::vector<std::string>> Documents::listPlans() {
 Result<plan::Plan> Documents::duplicatePlan(const plan::Plan& plan, const std::string& new_name) {
   plan::Plan copy = plan;
   copy.name = new_name;
-  copy.header.modified = plan::Timestamp::now();
+  copy.header.modified = plan::Timestamp::at(deps_.clock.now());
   for (size_t i = 0; i < copy.cues.size(); ++i) {
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deps_.clock.now().time_since_epoch())
+            .count();
     copy.cues[i].id = "cue_" + std::to_string(nanos) + "_" + std::to_string(i);
   }
   std::string file_name;

@@ -19,6 +19,7 @@
 #include "app/delayed_tasks.h"
 #include "app/logging.h"
 #include "plan/plan.h"
+#include "platform/clock.h"
 
 namespace cuvelo::app {
 
@@ -31,16 +32,16 @@ struct DocumentDeps {
   Logging& logging;
   // Shows the Stay Awake warning and answers true when the operation must be refused.
   std::function<bool(StayAwakeGuard)> blocked_by_stay_awake;
+  platform::Clock& clock;
 };
 
-class Documents final : public DocumentSession {
+class Documents final {
  public:
   explicit Documents(DocumentDeps deps);
-  ~Documents() override;
+  ~Documents();
   Documents(const Documents&) = delete;
   Documents& operator=(const Documents&) = delete;
 
-  void registerOperations();
   // Start-up: the recent-files list from recent.json (missing or unreadable: empty).
   void loadRecentFiles();
   // Whether the web controller runs, written into every saved plan. Not running until set.
@@ -51,12 +52,14 @@ class Documents final : public DocumentSession {
 
   // What the lifecycle needs.
   // Whether the quit question is due: a plan is held and marked modified.
-  bool hasUnsavedChanges() override;
+  bool hasUnsavedChanges();
   // The unsaved mark itself, as MarkPlanAsModified, the cue operations, load, save and close
   // leave it (HasUnsavedChanges).
   bool unsavedMark();
-  Result<> quickSave() override;
-  Result<> openFileFromOS(const std::string& path) override;
+  // Saves the open plan the way the "save" command does (asking for a path when it has none; a
+  // cancelled dialog saves nothing and is no error).
+  Result<> quickSave();
+  Result<> openFileFromOS(const std::string& path);
 
   Result<plan::Plan> createNewPlan(const std::string& name);
   Result<plan::Plan> loadPlanFromPath(const std::string& path);
@@ -80,6 +83,9 @@ class Documents final : public DocumentSession {
 
   std::filesystem::path recentFilesPath() const;
 
+  // A cue operation's result becomes the open plan, marked as changed.
+  Result<plan::Plan> adoptChanged(Result<plan::Plan> changed);
+
  private:
   struct State {
     std::string file_path;
@@ -87,8 +93,6 @@ class Documents final : public DocumentSession {
     bool unsaved = false;
   };
 
-  // A cue operation's result becomes the open plan, marked as changed.
-  Result<plan::Plan> adoptChanged(Result<plan::Plan> changed);
   void addRecent(const std::string& path);
   void writeRecent(const std::vector<std::string>& list);
   void clearState();

@@ -2,7 +2,9 @@
 
 namespace cuvelo::app {
 
-void registerConfigOperations(bridge::Bridge& bridge, ConfigStore& config) {
+void registerConfigOperations(OperationContext& context) {
+  bridge::Bridge& bridge = context.bridge;
+  ConfigStore& config = context.config;
   // LoadConfig() -> Config (every key of config.yaml). Errors, unchanged: the read error
   // ("open <path>: No such file or directory") or the YAML reader's message
   // ("yaml-cpp: error at line 5, column 9: bad conversion"). No fallback here: the UI uses its

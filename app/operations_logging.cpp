@@ -2,7 +2,10 @@
 
 namespace cuvelo::app {
 
-void registerLoggingOperations(bridge::Bridge& bridge, Logging& logging, ConfigStore& config) {
+void registerLoggingOperations(OperationContext& context) {
+  bridge::Bridge& bridge = context.bridge;
+  Logging& logging = context.logging;
+  ConfigStore& config = context.config;
   // LogMessage(message) -> nothing. The UI's own lines ("[PLAYBACK] ...") under category "VMIX";
   // dropped while there is no session log.
   bridge.add("LogMessage", [&logging](const std::string& message) {

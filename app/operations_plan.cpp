@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/documents.h"
+#include "app/operations.h"
 #include "plan/cues.h"
 #include "plan/logo.h"
 #include "plan/plan_json.h"
@@ -14,120 +15,128 @@ namespace cuvelo::app {
 using plan::CueItem;
 using plan::Plan;
 
-void Documents::registerOperations() {
-  auto& b = deps_.bridge;
+void registerPlanOperations(OperationContext& context) {
+  auto& b = context.bridge;
+  Documents* docs = &context.documents;
+  Logging& logging = context.logging;
+  platform::Dialogs& dialogs = context.dialogs;
+  platform::Clock& clock = context.clock;
 
   // CreateNewPlan(name) -> Plan with the new-plan defaults and the configured playback
   // settings; becomes the open plan (without a file). Error while Stay Awake is on:
   // "cannot create plan while stay awake is active".
-  b.add("CreateNewPlan", [this](const std::string& name) { return createNewPlan(name); });
+  b.add("CreateNewPlan", [docs](const std::string& name) { return docs->createNewPlan(name); });
 
   // LoadPlanFromPath(path) -> Plan; becomes the open plan with that file. Emits "file-loaded"
   // and "current-file-changed". Errors: the read error, the YAML reader's message,
   // "cannot load plan while stay awake is active". A failure changes nothing.
   b.add("LoadPlanFromPath",
-        [this](const std::string& path) { return loadPlanFromPath(absoluteFilePath(path)); });
+        [docs](const std::string& path) { return docs->loadPlanFromPath(absoluteFilePath(path)); });
 
   // LoadPlanForAppend(path) -> Plan, leaving the open plan alone.
-  b.add("LoadPlanForAppend", [this](const std::string& path) { return loadPlanForAppend(path); });
+  b.add("LoadPlanForAppend",
+        [docs](const std::string& path) { return docs->loadPlanForAppend(path); });
 
   // OpenFileFromOS(path): loads a plan handed over by the system or a second start; 50 ms later
   // emits "file-opened" (the plan) and "current-file-changed". Errors: "unsupported file type",
   // "cannot open file while stay awake is active", the load errors.
-  b.add("OpenFileFromOS", [this](const std::string& path) { return openFileFromOS(path); });
+  b.add("OpenFileFromOS", [docs](const std::string& path) { return docs->openFileFromOS(path); });
 
   // QuickSave(plan): writes to the open file, or asks for one first (cancel: nothing saved, no
   // error). Emits "file-saved". Errors: the dialog's, "invalid file path: %w", the write error.
-  b.add("QuickSave", [this](const Plan& plan) { return quickSave(plan); });
+  b.add("QuickSave", [docs](const Plan& plan) { return docs->quickSave(plan); });
 
   // SavePlanToPath(plan, path): completes the name to ".cuvelo", checks it, writes the file
   // (whole or not at all). Emits "file-saved". Errors: "invalid file path: %w" (the UI looks
   // for "forbidden character"), the write error.
-  b.add("SavePlanToPath",
-        [this](const Plan& plan, const std::string& path) { return savePlanToPath(plan, path); });
+  b.add("SavePlanToPath", [docs](const Plan& plan, const std::string& path) {
+    return docs->savePlanToPath(plan, path);
+  });
 
   // ShowSaveDialog(name) -> path, "" when cancelled.
-  b.add("ShowSaveDialog", [this](const std::string& name) { return showSaveDialog(name); });
+  b.add("ShowSaveDialog", [docs](const std::string& name) { return docs->showSaveDialog(name); });
   // ShowOpenDialog() -> path, "" when cancelled. Error while Stay Awake is on:
   // "cannot open file while stay awake is active".
-  b.add("ShowOpenDialog", [this]() { return showOpenDialog(); });
+  b.add("ShowOpenDialog", [docs]() { return docs->showOpenDialog(); });
   // ShowAppendDialog() -> path, "" when cancelled.
-  b.add("ShowAppendDialog", [this]() { return showAppendDialog(); });
+  b.add("ShowAppendDialog", [docs]() { return docs->showAppendDialog(); });
 
   // ClosePlan(plan) -> closed. Asks before losing unsaved changes; false while Stay Awake is on
   // or when the user keeps the plan. Error: a failed save ("Konnte Plan nicht speichern").
-  b.add("ClosePlan", [this](const Plan& plan) { return closePlan(plan); });
+  b.add("ClosePlan", [docs](const Plan& plan) { return docs->closePlan(plan); });
 
   // DuplicatePlan(plan, new name) -> the copy, saved as plans/<name>.yaml.
-  b.add("DuplicatePlan",
-        [this](const Plan& plan, const std::string& name) { return duplicatePlan(plan, name); });
+  b.add("DuplicatePlan", [docs](const Plan& plan, const std::string& name) {
+    return docs->duplicatePlan(plan, name);
+  });
   // SavePlan(plan, file name), LoadPlan(file name), ListPlans(): the "plans" folder of the
   // working directory. A file name must not leave that folder ("invalid plan file name").
-  b.add("SavePlan", [this](const Plan& plan, const std::string& file_name) {
-    return savePlan(plan, file_name);
+  b.add("SavePlan", [docs](const Plan& plan, const std::string& file_name) {
+    return docs->savePlan(plan, file_name);
   });
-  b.add("LoadPlan", [this](const std::string& file_name) { return loadPlan(file_name); });
-  b.add("ListPlans", [this]() { return listPlans(); });
+  b.add("LoadPlan", [docs](const std::string& file_name) { return docs->loadPlan(file_name); });
+  b.add("ListPlans", [docs]() { return docs->listPlans(); });
 
   // GetRecentFiles() -> paths, newest first; files gone from disk are dropped for good.
-  b.add("GetRecentFiles", [this]() { return recentFiles(); });
-  b.add("GetCurrentFilePath", [this]() { return currentFilePath(); });
+  b.add("GetRecentFiles", [docs]() { return docs->recentFiles(); });
+  b.add("GetCurrentFilePath", [docs]() { return docs->currentFilePath(); });
   // SetCurrentFilePath(path): emits "current-file-changed".
-  b.add("SetCurrentFilePath", [this](const std::string& path) { setCurrentFilePath(path); });
-  b.add("HasUnsavedChanges", [this]() { return unsavedMark(); });
+  b.add("SetCurrentFilePath", [docs](const std::string& path) { docs->setCurrentFilePath(path); });
+  b.add("HasUnsavedChanges", [docs]() { return docs->unsavedMark(); });
   // MarkPlanAsModified([plan]): sets the unsaved mark and emits "plan-modified". The UI hands
   // over its current plan with it, so that closing and quitting save what the user sees.
-  b.add("MarkPlanAsModified", [this](std::optional<Plan> plan) { markModified(std::move(plan)); });
+  b.add("MarkPlanAsModified",
+        [docs](std::optional<Plan> plan) { docs->markModified(std::move(plan)); });
 
   // AddCue(plan, cue) -> Plan. The cue gets a fresh ID and goes to the end; positions and times
   // are recomputed. Emits "plan-modified".
-  b.add("AddCue", [this](const Plan& plan, const CueItem& cue) {
-    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    auto changed = adoptChanged(plan::addCue(plan, cue, now));
-    if (changed) deps_.logging.log("CUE_ADD", "Cue added: " + cue.live_grafik);
+  b.add("AddCue", [docs, &logging, &clock](const Plan& plan, const CueItem& cue) {
+    const auto now = std::chrono::floor<std::chrono::seconds>(clock.now());
+    auto changed = docs->adoptChanged(plan::addCue(plan, cue, now));
+    if (changed) logging.log("CUE_ADD", "Cue added: " + cue.live_grafik);
     return changed;
   });
   // UpdateCue(plan, cue ID, cue) -> Plan. Error: "cue not found".
-  b.add("UpdateCue", [this](const Plan& plan, const std::string& id, const CueItem& cue) {
-    auto changed = adoptChanged(plan::updateCue(plan, id, cue));
-    if (changed) deps_.logging.log("CUE_UPDATE", "Cue updated: " + cue.live_grafik);
+  b.add("UpdateCue", [docs, &logging](const Plan& plan, const std::string& id, const CueItem& cue) {
+    auto changed = docs->adoptChanged(plan::updateCue(plan, id, cue));
+    if (changed) logging.log("CUE_UPDATE", "Cue updated: " + cue.live_grafik);
     return changed;
   });
   // DeleteCue(plan, cue ID) -> Plan. Error: "cue not found".
-  b.add("DeleteCue", [this](const Plan& plan, const std::string& id) {
+  b.add("DeleteCue", [docs, &logging](const Plan& plan, const std::string& id) {
     const CueItem* cue = plan::findCue(plan, id);
-    if (cue != nullptr) deps_.logging.log("CUE_DELETE", "Cue deleted: " + cue->live_grafik);
-    return adoptChanged(plan::deleteCue(plan, id));
+    if (cue != nullptr) logging.log("CUE_DELETE", "Cue deleted: " + cue->live_grafik);
+    return docs->adoptChanged(plan::deleteCue(plan, id));
   });
   // ReorderCues(plan, from, to) -> Plan; 0-based indices. Error: "invalid indices".
-  b.add("ReorderCues", [this](const Plan& plan, std::int64_t from, std::int64_t to) {
-    return adoptChanged(plan::reorderCues(plan, from, to));
+  b.add("ReorderCues", [docs](const Plan& plan, std::int64_t from, std::int64_t to) {
+    return docs->adoptChanged(plan::reorderCues(plan, from, to));
   });
   // RecalculateTimeline(plan) -> Plan with positions and times recomputed; never fails.
   b.add("RecalculateTimeline", [](const Plan& plan) { return plan::recalculateTimeline(plan); });
 
   // UploadLogoSVG() -> the SVG text of a chosen file, "" when cancelled. Errors:
   // "failed to read SVG file: %w", "invalid SVG file".
-  b.add("UploadLogoSVG", [this]() -> Result<std::string> {
-    auto chosen = deps_.dialogs.openFile({"Select SVG Logo", "", "", {{"SVG Files", "*.svg"}}});
+  b.add("UploadLogoSVG", [&dialogs, &logging]() -> Result<std::string> {
+    auto chosen = dialogs.openFile({"Select SVG Logo", "", "", {{"SVG Files", "*.svg"}}});
     if (!chosen || chosen->empty()) return chosen;
     auto text = platform::readWholeFile(*chosen);
     if (!text) return std::unexpected(Error::wrap("failed to read SVG file", text.error()));
     const std::string name = std::filesystem::path(*chosen).filename().string();
-    deps_.logging.log("LOGO_UPLOAD",
-                      "Read SVG file: " + name + " (" + std::to_string(text->size()) + " bytes)");
+    logging.log("LOGO_UPLOAD",
+                "Read SVG file: " + name + " (" + std::to_string(text->size()) + " bytes)");
     if (!plan::containsSvgTag(*text)) return fail("invalid SVG file");
-    deps_.logging.log("LOGO_UPLOAD", "Custom logo uploaded successfully: " + name);
+    logging.log("LOGO_UPLOAD", "Custom logo uploaded successfully: " + name);
     return text;
   });
   // ClearCustomLogo(): the logo lives in the plan; the UI removes it there.
-  b.add("ClearCustomLogo", [this]() { deps_.logging.log("LOGO_CLEAR", "Custom logo cleared"); });
+  b.add("ClearCustomLogo", [&logging]() { logging.log("LOGO_CLEAR", "Custom logo cleared"); });
   // GetDefaultAppLogo() -> the built-in logo's inner SVG content (view box 0 0 2638 1100).
   b.add("GetDefaultAppLogo", []() { return plan::defaultAppLogo(); });
   // ProcessLogoForExport(svg) -> {"viewBox", "content"} for inline embedding.
-  b.add("ProcessLogoForExport", [this](const std::string& svg) {
+  b.add("ProcessLogoForExport", [&logging](const std::string& svg) {
     return plan::processLogoForExport(
-        svg, [this](const std::string& c, const std::string& m) { deps_.logging.log(c, m); });
+        svg, [&logging](const std::string& c, const std::string& m) { logging.log(c, m); });
   });
 }
 

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/service.h"
+#include "app/operations.h"
+#include "app/vmix_link.h"
 #include "net/http_client.h"
 #include "plan/plan_json.h"
 #include "vmix/command_client.h"
@@ -20,56 +21,10 @@ namespace {
 
 using vmix::CommandParams;
 
-class CommandOperations {
+// Plain HTTP requests of cues and LEDViz commands; vMix functions go through VmixLink.
+class WebOperations {
  public:
-  CommandOperations(ConfigStore& config, Logging& logging) : config_(config), logging_(logging) {}
-
-  Result<> sendVmixCommand(const std::string& target, const std::string& function,
-                           const CommandParams& params) {
-    const std::string tag = "VMIX_" + vmix::targetTag(target);
-    trace(tag + "_TRY", "Command: " + function + " | Params: " + vmix::pairsText(params));
-
-    auto config = config_.load();
-    if (!config) {
-      trace("VMIX_ERROR", "Config load failed: " + config.error().message());
-      return std::unexpected(Error::wrap("config load failed", config.error()));
-    }
-    const VmixConfig& instance = vmix::isMainTarget(target) ? config->vmix_main : config->vmix_ads;
-    if (!instance.enabled) {
-      const std::string message = "vMix " + target + " is disabled";
-      trace("VMIX_ERROR", message);
-      return fail(message);
-    }
-
-    auto url = vmix::functionUrl(instance.ip, instance.port, function, params);
-    if (!url) {
-      trace("VMIX_ERROR", url.error().message());
-      return std::unexpected(url.error());
-    }
-    trace("VMIX_URL", *url);
-
-    auto response = net::httpGet(*url, vmix::kFunctionTimeout);
-    if (!response) {
-      logging_.logCommand(tag, function, params, false,
-                          "Network error: " + response.error().message());
-      return std::unexpected(response.error());
-    }
-
-    const long status = response->status;
-    const bool accepted = status == 200;
-    if (accepted) {
-      trace(tag + "_OK", "Command: " + function + " | Status: " + std::to_string(status));
-    } else {
-      trace(tag + "_FAIL", "Command: " + function + " | Status: " + std::to_string(status) +
-                               " | Response: " + response->body);
-    }
-    logging_.addCommandEntry(target, function, "", accepted, "HTTP " + std::to_string(status));
-    if (!accepted) {
-      return fail("vMix command failed with status " + std::to_string(status) + ": " +
-                  response->body);
-    }
-    return {};
-  }
+  WebOperations(ConfigStore& config, Logging& logging) : config_(config), logging_(logging) {}
 
   Result<int> sendHttpRequest(const std::string& method, const std::string& url,
                               const std::string& body, const std::string& content_type) {
@@ -147,7 +102,8 @@ class CommandOperations {
 }  // namespace
 
 void registerVmixCommandOperations(OperationContext& context) {
-  auto ops = std::make_shared<CommandOperations>(context.config, context.logging);
+  auto ops = std::make_shared<WebOperations>(context.config, context.logging);
+  VmixLink& link = context.vmix;
   bridge::Bridge& b = context.bridge;
 
   // SendVmixCommand(target, function, params) -> nothing. "main" selects vmix_main, any other
@@ -159,14 +115,13 @@ void registerVmixCommandOperations(OperationContext& context) {
   // "vMix command failed with status <status>: <body>". Every answered call adds a command-log
   // entry (target, function, "HTTP <status>").
   b.add("SendVmixCommand",
-        [ops](const std::string& target, const std::string& function, const CommandParams& params) {
-          return ops->sendVmixCommand(target, function, params);
-        });
+        [&link](const std::string& target, const std::string& function,
+                const CommandParams& params) { return link.send(target, function, params); });
 
   // SwitchToCamera(index) -> nothing: SendVmixCommand("main", "Cut", {Input: "Camera<index>"}),
   // with its errors.
-  b.add("SwitchToCamera", [ops](int index) {
-    return ops->sendVmixCommand("main", "Cut", {{"Input", "Camera" + std::to_string(index)}});
+  b.add("SwitchToCamera", [&link](int index) {
+    return link.send("main", "Cut", {{"Input", "Camera" + std::to_string(index)}});
   });
 
   // ExecuteCue(cue) -> nothing. Cues are run by the UI; this accepts any cue and does nothing.

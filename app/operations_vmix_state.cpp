@@ -1,6 +1,6 @@
 // The state side of the vMix link: input lists (live or from a mock file), the connection test
 // and status, and mock mode. Every operation reads config.yaml afresh and picks the instance by
-// the target rule ("main" exactly is the main instance, any other text the second one).
+// the target rule (vmixInstance).
 
 #include <filesystem>
 #include <map>
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/service.h"
+#include "app/operations.h"
+#include "app/vmix_link.h"
 #include "core/text.h"
 #include "platform/file_util.h"
 #include "vmix/mock_files.h"
@@ -20,10 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using bridge::json;
-
-VmixConfig& instanceFor(Config& config, const std::string& target) {
-  return vmix::isMainTarget(target) ? config.vmix_main : config.vmix_ads;
-}
 
 // An instance serves its inputs from a file only with both the switch and a path; GetVmixMode
 // reports the switch alone.
@@ -67,7 +64,7 @@ void registerVmixStateOperations(OperationContext& context) {
       [&config, &logging](const std::string& target) -> Result<std::vector<vmix::VmixInput>> {
         auto loaded = config.load();
         if (!loaded) return std::unexpected(loaded.error());
-        const VmixConfig& instance = instanceFor(*loaded, target);
+        const VmixConfig& instance = vmixInstance(*loaded, target);
         if (!instance.enabled) return fail("vMix " + target + " ist deaktiviert");
         if (!readsMockFile(instance)) return vmix::readLiveInputs(instance.ip, instance.port);
 
@@ -103,7 +100,7 @@ void registerVmixStateOperations(OperationContext& context) {
       log("VMIX_TEST", "Config error: " + loaded.error().message());
       return std::unexpected(loaded.error());
     }
-    const VmixConfig& instance = instanceFor(*loaded, target);
+    const VmixConfig& instance = vmixInstance(*loaded, target);
     if (!instance.enabled) {
       const std::string disabled = "vMix " + target + " is disabled";
       log("VMIX_TEST", disabled);
@@ -132,7 +129,7 @@ void registerVmixStateOperations(OperationContext& context) {
              [&config](const std::string& target, int index) -> Result<std::string> {
                auto loaded = config.load();
                if (!loaded) return std::unexpected(loaded.error());
-               const VmixConfig& instance = instanceFor(*loaded, target);
+               const VmixConfig& instance = vmixInstance(*loaded, target);
                return vmix::previewImageUrl(instance.ip, instance.port, index);
              });
 
@@ -147,7 +144,7 @@ void registerVmixStateOperations(OperationContext& context) {
                                const vmix::VideoListDurations& durations) -> Result<std::string> {
         auto loaded = config.load();
         if (!loaded) return std::unexpected(loaded.error());
-        const VmixConfig& instance = instanceFor(*loaded, target);
+        const VmixConfig& instance = vmixInstance(*loaded, target);
         vmix::EnhancedMockRequest request;
         request.target = target;
         request.ip = instance.ip;
@@ -170,7 +167,7 @@ void registerVmixStateOperations(OperationContext& context) {
              [&config, &folders, log](const std::string& target) -> Result<> {
                auto loaded = config.load();
                if (!loaded) return std::unexpected(loaded.error());
-               const VmixConfig& instance = instanceFor(*loaded, target);
+               const VmixConfig& instance = vmixInstance(*loaded, target);
                auto file = vmix::saveVmixStateAsMock(target, instance.ip, instance.port,
                                                      vmix::mockFolder(folders), log);
                if (!file) return std::unexpected(file.error());
@@ -188,7 +185,7 @@ void registerVmixStateOperations(OperationContext& context) {
              [&config](const std::string& target) -> Result<std::vector<vmix::VmixInput>> {
                auto loaded = config.load();
                if (!loaded) return std::unexpected(loaded.error());
-               const VmixConfig& instance = instanceFor(*loaded, target);
+               const VmixConfig& instance = vmixInstance(*loaded, target);
                if (!readsMockFile(instance)) return fail("mock mode not enabled");
                auto data = vmix::loadMockFileEnhanced(instance.mock_file_path);
                if (!data) return std::unexpected(data.error());
@@ -211,7 +208,7 @@ void registerVmixStateOperations(OperationContext& context) {
                                  const std::string& path) -> Result<> {
                auto loaded = config.load();
                if (!loaded) return std::unexpected(loaded.error());
-               VmixConfig& instance = instanceFor(*loaded, target);
+               VmixConfig& instance = vmixInstance(*loaded, target);
                instance.use_mock_file = enabled;
                instance.mock_file_path = path;
                logging.log("MOCK_MODE", enabled ? "Mock mode ENABLED for " + target + ": " +
@@ -225,7 +222,7 @@ void registerVmixStateOperations(OperationContext& context) {
   bridge.add("GetVmixMode", [&config](const std::string& target) -> Result<json> {
     auto loaded = config.load();
     if (!loaded) return std::unexpected(loaded.error());
-    const VmixConfig& instance = instanceFor(*loaded, target);
+    const VmixConfig& instance = vmixInstance(*loaded, target);
     return json{{"mode", instance.use_mock_file ? "mock" : "live"},
                 {"mock_file", instance.mock_file_path},
                 {"enabled", instance.enabled},

@@ -91,7 +91,7 @@ int serve(app::App& app, bridge::Bridge& bridge, hosts::BrowserHost& host, int p
   }
   host.setQuitHandler([&app] { return !app.onBeforeClose(); });
   host.setPassThroughTargets(hosts::vmixTargets(app.config().loadSafe()));
-  app.config().setAfterSave([&host](const app::Config& config) {
+  app.config().addAfterSave([&host](const app::Config& config) {
     host.setPassThroughTargets(hosts::vmixTargets(config));
   });
   if (const char* e2e = std::getenv("CUVELO_E2E"); e2e != nullptr && std::string(e2e) == "1") {
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       desktop->setCorsAllowlist(cors);
     };
     allow(app.config().loadSafe());
-    app.config().setAfterSave(allow);
+    app.config().addAfterSave(allow);
     code = desktop->run({[&app] { app.onStartup(); }, [&app] { app.onDomReady(); },
                          [&app] { return app.onBeforeClose(); }, [&app] { app.onShutdown(); }});
   }

@@ -94,8 +94,11 @@ Timestamp::Timestamp(std::int64_t unix_seconds, std::int32_t nanos, std::int32_t
     : unix_seconds_(unix_seconds), nanos_(nanos), offset_seconds_(offset_seconds / 60 * 60) {}
 
 Timestamp Timestamp::now() {
-  const auto now = system_clock::now();
-  const auto since = now.time_since_epoch();
+  return at(system_clock::now());
+}
+
+Timestamp Timestamp::at(system_clock::time_point time) {
+  const auto since = time.time_since_epoch();
   const std::int64_t seconds = duration_cast<std::chrono::seconds>(since).count();
   const auto nanos = static_cast<std::int32_t>(duration_cast<nanoseconds>(since).count() -
                                                seconds * 1'000'000'000);

@@ -23,6 +23,8 @@ class Timestamp {
 
   // Now, in the local zone's offset.
   static Timestamp now();
+  // `time`, in the local zone's offset at that time.
+  static Timestamp at(std::chrono::system_clock::time_point time);
 
   // RFC 3339 with or without fractional seconds: "2025-12-01T09:15:02.5+01:00", "…Z".
   static std::optional<Timestamp> parseRfc3339(std::string_view text);

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace cuvelo::bridge {
 
-EventBus::EventBus() : thread_([this] { dispatch(); }) {}
+EventBus::EventBus(std::size_t max_queued)
+    : max_queued_(max_queued), thread_([this] { dispatch(); }) {}
 
 EventBus::~EventBus() {
   stop();
@@ -49,12 +52,15 @@ void EventBus::setErrorLog(ErrorLog log) {
 }
 
 void EventBus::reportFailure(const char* what, const std::string& name, const char* reason) {
+  report(std::string(what) + " of \"" + name + "\" failed: " + reason);
+}
+
+void EventBus::report(const std::string& message) {
   ErrorLog log;
   {
     std::lock_guard lock(listeners_mutex_);
     log = error_log_;
   }
-  const std::string message = std::string(what) + " of \"" + name + "\" failed: " + reason;
   if (log) {
     try {
       log("EVENTS", message);
@@ -91,12 +97,32 @@ void EventBus::deliverFromUi(const std::string& name, Value value) {
 }
 
 void EventBus::enqueue(const std::string& name, Value value) {
+  bool burst_starts = false;
   {
     std::lock_guard lock(queue_mutex_);
     if (stopping_) return;
-    queue_.emplace_back(name, std::move(value));
+    if (queue_.size() >= max_queued_) {
+      ++dropped_;
+      burst_starts = !std::exchange(dropping_, true);
+    } else {
+      // A burst ends once the listeners have caught up to half the bound, so a queue hovering
+      // at the limit logs one line, not one per event.
+      if (queue_.size() <= max_queued_ / 2) dropping_ = false;
+      queue_.emplace_back(name, std::move(value));
+    }
+  }
+  if (burst_starts) {
+    // Logged outside the queue lock: the log may emit events itself.
+    report("queue full (" + std::to_string(max_queued_) + " events): dropping \"" + name +
+           "\" and what follows until the listeners catch up");
+    return;
   }
   queue_cv_.notify_all();
+}
+
+std::uint64_t EventBus::droppedEvents() const {
+  std::lock_guard lock(queue_mutex_);
+  return dropped_;
 }
 
 void EventBus::drain() {

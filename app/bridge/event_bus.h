@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,8 +19,18 @@ namespace cuvelo::bridge {
 // Backend listeners run one after another on the bus's own thread, in the order the events were
 // emitted, so an emitter never waits for a listener. A listener that has long work to do hands
 // it on to a worker.
+//
+// The queue to the listeners is bounded: an emitter never blocks and memory never grows without
+// end behind a listener that hangs. An event that finds the queue full is dropped (UI sinks still
+// get it: they run on the emitting thread) and counted; the first drop of each burst is one
+// "EVENTS" line in the error log.
 class EventBus {
  public:
+  // The busiest producer, the activity feed, sends at most one event per 80 ms (12.5 a second);
+  // the rest of the backend a few a minute. 4096 queued events are five minutes of the feed
+  // alone: a queue that deep means a listener is stuck, not that the bus is busy.
+  static constexpr std::size_t kMaxQueuedEvents = 4096;
+
   using Value = std::optional<nlohmann::json>;
   using Listener = std::function<void(const Value&)>;
   using Sink = std::function<void(const std::string& name, const Value& value)>;
@@ -27,7 +38,7 @@ class EventBus {
   // Where a failing listener or sink is reported: (category, message).
   using ErrorLog = std::function<void(const std::string& category, const std::string& message)>;
 
-  EventBus();
+  explicit EventBus(std::size_t max_queued = kMaxQueuedEvents);
   ~EventBus();
   EventBus(const EventBus&) = delete;
   EventBus& operator=(const EventBus&) = delete;
@@ -50,6 +61,9 @@ class EventBus {
   // event goes on to the others: an event must never end the emitting thread or the bus's.
   void setErrorLog(ErrorLog log);
 
+  // Events dropped because the queue was full, since the bus started.
+  std::uint64_t droppedEvents() const;
+
   // Waits until every event queued so far has reached its listeners (tests, shutdown).
   void drain();
   void stop();
@@ -63,6 +77,7 @@ class EventBus {
   void dispatch();
   void enqueue(const std::string& name, Value value);
   void reportFailure(const char* what, const std::string& name, const char* reason);
+  void report(const std::string& message);
 
   std::mutex listeners_mutex_;
   std::map<Id, Entry> listeners_;
@@ -70,9 +85,12 @@ class EventBus {
   Id next_id_ = 1;
   ErrorLog error_log_;  // guarded by listeners_mutex_
 
-  std::mutex queue_mutex_;
+  const std::size_t max_queued_;
+  mutable std::mutex queue_mutex_;
   std::condition_variable queue_cv_;
   std::deque<std::pair<std::string, Value>> queue_;
+  std::uint64_t dropped_ = 0;  // guarded by queue_mutex_
+  bool dropping_ = false;      // in a burst of drops; guarded by queue_mutex_
   size_t in_flight_ = 0;
   bool stopping_ = false;
   std::thread thread_;

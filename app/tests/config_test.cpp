@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/bridge/bridge.h"
-#include "app/operations.h"
+#include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
 
 namespace cuvelo::app {
@@ -186,14 +186,12 @@ INSTANTIATE_TEST_SUITE_P(All, ConfigScalar, ::testing::ValuesIn(kScalarCases),
 
 // The settings reach the page as JSON: one bad byte anywhere must not fail LoadConfig.
 TEST(ConfigOperations, LoadConfigAnswersWithABadByteInTheFile) {
-  Store s;
-  ASSERT_TRUE(s.store.save(defaultConfig()));
-  std::string text = readText(s.file());
+  testing::AppHarness h;
+  ASSERT_TRUE(h.config().save(defaultConfig()));
+  std::string text = readText(h.config().path());
   text.replace(text.find("theme: light"), 12, "theme: l\xe9ght");
-  writeText(s.file(), text);
-  bridge::Bridge bridge{1, 4};
-  registerConfigOperations(bridge, s.store);
-  const auto reply = bridge.callNow("LoadConfig", bridge::json::array());
+  writeText(h.config().path(), text);
+  const auto reply = h.call("LoadConfig");
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(reply.result["theme"], "l\xef\xbf\xbdght");
   EXPECT_NO_THROW((void)reply.toJson().dump());
@@ -424,16 +422,20 @@ TEST(ConfigSave, ConcurrentSavesEachLeaveACompleteFile) {
   EXPECT_EQ(loaded->recent_files[0][0], loaded->language[1] - '0' + 'a');
 }
 
-TEST(ConfigSave, AfterSaveHookRunsInTheBackgroundWithTheSavedRecord) {
+TEST(ConfigSave, AfterSaveListenersRunInTheBackgroundWithTheSavedRecord) {
   Store s;
   std::promise<Config> seen;
   auto future = seen.get_future();
   const auto caller = std::this_thread::get_id();
   std::thread::id hook_thread;
-  s.store.setAfterSave([&](const Config& c) {
+  // A second subsystem's listener must not replace the first one's.
+  std::promise<Config> second;
+  auto second_future = second.get_future();
+  s.store.addAfterSave([&](const Config& c) {
     hook_thread = std::this_thread::get_id();
     seen.set_value(c);
   });
+  s.store.addAfterSave([&](const Config& c) { second.set_value(c); });
 
   writeText(s.file() / "x", "");  // first a failing save: no hook
   EXPECT_FALSE(s.store.save(defaultConfig()));
@@ -445,22 +447,24 @@ TEST(ConfigSave, AfterSaveHookRunsInTheBackgroundWithTheSavedRecord) {
   ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(future.get(), c);  // a second call of set_value would have thrown in the hook
   EXPECT_NE(hook_thread, caller);
+  ASSERT_EQ(second_future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(second_future.get(), c);
 
   s.store.stopBackgroundTasks();
-  s.store.setAfterSave([](const Config&) { FAIL() << "ran after stop"; });
+  s.store.addAfterSave([](const Config&) { FAIL() << "ran after stop"; });
   EXPECT_TRUE(s.store.save(c));
 }
 
 TEST(ConfigOperations, JsonCarriesTheFileKeys) {
-  Store s;
-  bridge::Bridge bridge{2, 16};
-  registerConfigOperations(bridge, s.store);
+  testing::AppHarness h;
+  bridge::Bridge& bridge = h.bridge;
+  ConfigStore& store = h.config();
 
   const auto missing = bridge.callNow("LoadConfig", bridge::json::array());
   EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.error, "open " + s.file().string() + ": No such file or directory");
+  EXPECT_EQ(missing.error, "open " + store.path().string() + ": No such file or directory");
 
-  s.store.writeDefaultIfMissing();
+  store.writeDefaultIfMissing();
   const auto loaded = bridge.callNow("LoadConfig", bridge::json::array());
   ASSERT_TRUE(loaded.ok) << loaded.error;
   EXPECT_EQ(loaded.result.size(), 34u);
@@ -483,7 +487,7 @@ TEST(ConfigOperations, JsonCarriesTheFileKeys) {
   Config want = defaultConfig();
   want.theme = "dark";
   want.vmix_main.port = 8099;
-  EXPECT_EQ(s.store.load(), want);
+  EXPECT_EQ(store.load(), want);
 
   const auto wrong =
       bridge.callNow("SaveConfig", bridge::json::array({{{"vmix_main", {{"port", "8088"}}}}}));
@@ -491,7 +495,7 @@ TEST(ConfigOperations, JsonCarriesTheFileKeys) {
   EXPECT_EQ(wrong.error,
             "invalid arguments to 'SaveConfig': argument 1 at vmix_main.port: expected an integer, "
             "got string");
-  EXPECT_EQ(s.store.load(), want) << "a refused call must not write";
+  EXPECT_EQ(store.load(), want) << "a refused call must not write";
 }
 
 }  // namespace

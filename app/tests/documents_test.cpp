@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/tests/app_harness.h"
 #include "plan/plan_json.h"
 #include "plan/plan_yaml.h"
 #include "platform/file_util.h"
@@ -23,40 +24,12 @@ using cuvelo::testing::ScriptedDialogs;
 using cuvelo::testing::TempDir;
 using cuvelo::testing::TempFolders;
 
-// The application with its real documents, settings and logs in a temporary home; operations
-// are called through the bridge as the UI calls them.
-struct Harness {
-  TempDir dir;
-  TempFolders folders{dir.path()};
-  ScriptedDialogs dialogs;
-  RecordingShell shell;
-  std::ostringstream out;
-  bridge::Bridge bridge{2, 16};
-  App app{{bridge, folders, dialogs, shell, out}};
-  std::mutex events_mutex;
-  std::vector<std::string> events;  // "name value"
-
+// The application in a temporary home, its plans folder inside it.
+struct Harness : testing::AppHarness {
   Harness() {
-    bridge.events().addUiSink([this](const std::string& name, const bridge::EventBus::Value& v) {
-      std::lock_guard lock(events_mutex);
-      events.push_back(name + (v ? " " + v->dump() : ""));
-    });
     app.onStartup();
     app.documents().setPlansFolder(dir.path() / "plans");
     takeEvents();
-  }
-
-  bridge::Reply call(const std::string& name, json args = json::array()) {
-    return bridge.callNow(name, args);
-  }
-  json ok(const std::string& name, json args = json::array()) {
-    auto r = call(name, std::move(args));
-    EXPECT_TRUE(r.ok) << name << ": " << r.error;
-    return r.result;
-  }
-  std::vector<std::string> takeEvents() {
-    std::lock_guard lock(events_mutex);
-    return std::exchange(events, {});
   }
   std::vector<std::string> logged() {
     auto all = cuvelo::testing::sessionLogEntries(app.logging().logPaths()["current"]);
@@ -98,6 +71,13 @@ TEST(CreateNewPlan, HasTheNewPlanDefaultsAndTheConfiguredPlaybackSettings) {
   EXPECT_EQ(p["header"]["defaultDragTransition"], "Fade");
   EXPECT_EQ(p["header"]["defaultImageDuration"], 7);
   EXPECT_EQ(h.logged(), std::vector<std::string>{"PLAN_CREATE New plan created: Abendshow"});
+  // Dated by the application's clock (noon UTC: the same day in every zone of the machine).
+  h.clock.set(platform::Clock::WallTime(std::chrono::seconds(1766404800)));  // 2025-12-22 12:00
+  const json later = h.newPlan();
+  EXPECT_EQ(later["header"]["datum"], "22.12.2025");
+  const auto created = plan::Timestamp::parseRfc3339(later["header"]["created"].get<std::string>());
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->unixSeconds(), 1766404800);
   EXPECT_EQ(h.ok("GetCurrentFilePath"), "");
   EXPECT_EQ(h.ok("HasUnsavedChanges"), false);
 }

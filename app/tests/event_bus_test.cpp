@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -86,6 +88,55 @@ TEST(EventBus, ThrowingSinksAndListenersAreLoggedAndTheNextEventArrives) {
   std::lock_guard lock(mutex);
   EXPECT_EQ(logged, (std::vector<std::string>{"EVENTS sink of \"vmix-acts\" failed",
                                               "EVENTS listener of \"vmix-acts\" failed"}));
+}
+
+// A listener that hangs must not make the queue grow without end: what does not fit is dropped,
+// counted, and each burst of drops is one line in the error log.
+TEST(EventBus, AFullQueueDropsCountsAndLogsOncePerBurst) {
+  constexpr std::size_t kBound = 4;
+  EventBus bus(kBound);
+  std::mutex mutex;
+  std::vector<std::string> logged;
+  bus.setErrorLog([&](const std::string& category, const std::string& message) {
+    std::lock_guard lock(mutex);
+    logged.push_back(category + " " + message);
+  });
+  std::vector<int> seen;
+  std::promise<void> entered;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  bus.on("e", [&](const EventBus::Value& v) {
+    const int n = v->get<int>();
+    seen.push_back(n);
+    if (n == 0) {
+      entered.set_value();
+      released.wait();
+    }
+  });
+  // Sinks run on the emitting thread and still see every event.
+  int to_ui = 0;
+  bus.addUiSink([&](const std::string&, const EventBus::Value&) { ++to_ui; });
+
+  bus.emit("e", 0);
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  for (int n = 1; n <= 10; ++n) bus.emit("e", n);  // 1..4 queue up, 5..10 are dropped
+  EXPECT_EQ(bus.droppedEvents(), 6u);
+  release.set_value();
+  bus.drain();
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(to_ui, 11);
+
+  // The queue has room again: events arrive, and the burst was one line.
+  bus.emit("e", 11);
+  bus.drain();
+  EXPECT_EQ(seen.back(), 11);
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0],
+              "EVENTS queue full (4 events): dropping \"e\" and what follows until the listeners "
+              "catch up");
+  }
 }
 
 }  // namespace

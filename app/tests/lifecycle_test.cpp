@@ -9,79 +9,87 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/diagnostics.h"
+#include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
 
 namespace cuvelo::app {
 namespace {
 
-using cuvelo::testing::RecordingShell;
+using bridge::json;
 using cuvelo::testing::ScriptedDialogs;
-using cuvelo::testing::TempDir;
-using cuvelo::testing::TempFolders;
 using Answer = ScriptedDialogs::Answer;
 
-class FakeDocuments final : public DocumentSession {
- public:
-  bool unsaved = false;
-  Result<> save_result;
-  int saves = 0;
-
-  bool hasUnsavedChanges() override { return unsaved; }
-  Result<> quickSave() override {
-    ++saves;
-    return save_result;
-  }
-  Result<> openFileFromOS(const std::string& path) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(path);
-    cv_.notify_all();
-    return {};
-  }
-  // Waits until `count` files were opened (or gives up after two seconds).
-  std::vector<std::string> waitForOpened(size_t count) {
-    std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, std::chrono::seconds(2), [&] { return opened_.size() >= count; });
-    return opened_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::string> opened_;
-};
-
-struct Harness {
-  TempDir dir;
-  TempFolders folders{dir.path()};
-  ScriptedDialogs dialogs;
-  RecordingShell shell;
-  std::ostringstream out;
-  bridge::Bridge bridge{2, 16};
-  App app{{bridge, folders, dialogs, shell, out}};
-  FakeDocuments docs;
-
-  Harness() { app.setDocuments(&docs); }
-
+struct Harness : testing::AppHarness {
   // Starts the application and remembers where the session log ends now.
   void start() {
     app.onStartup();
     markLog();
   }
   void markLog() {
-    session_log_ = app.logging().logPaths()["current"];
+    session_log_ = logging().logPaths()["current"];
     mark_ = sessionLines().size();
   }
-  // The session log's lines since the mark, as "CATEGORY message".
+  // The session log's lines since the mark, as "CATEGORY message"; the documents' own
+  // PLAN_ lines left out.
   std::vector<std::string> logged() {
     const auto all = sessionLines();
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, all.size())), all.end()};
+    std::vector<std::string> lines;
+    for (size_t i = std::min(mark_, all.size()); i < all.size(); ++i) {
+      if (!all[i].starts_with("PLAN_")) lines.push_back(all[i]);
+    }
+    return lines;
+  }
+
+  // A new plan, held with changes that are not on disk, whose file is show.cuvelo in the
+  // temporary folder, or a file in a "folder" that is a plain file when the save must fail.
+  void holdUnsavedPlan(bool save_fails) {
+    const json plan = ok("CreateNewPlan", {"Abendshow"});
+    save_target_ = dir.path() / "show.cuvelo";
+    if (save_fails) {
+      std::ofstream(dir.path() / "blocked") << "x";
+      save_target_ = dir.path() / "blocked" / "show.cuvelo";
+    }
+    ok("SetCurrentFilePath", {save_target_.string()});
+    ok("MarkPlanAsModified", {plan});
+  }
+  bool saved() const { return !save_target_.empty() && std::filesystem::exists(save_target_); }
+
+  // A plan file in the temporary folder.
+  std::string planFile(const std::string& name) {
+    const auto path = dir.path() / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "name: " << name << "\ncues: []\n";
+    return path.string();
+  }
+
+  // The files the lifecycle handed to the documents, in order; waits up to two seconds for
+  // `count` of them.
+  std::vector<std::string> opened(size_t count) {
+    static const std::string kPrefix = "Opening file from OS: ";
+    std::vector<std::string> files;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+      files.clear();
+      std::istringstream lines(printed());
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(kPrefix)) files.push_back(line.substr(kPrefix.size()));
+      }
+      if (files.size() >= count || std::chrono::steady_clock::now() >= deadline) return files;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string printed() {
+    std::lock_guard lock(printMutex());
+    return out.str();
   }
 
  private:
   std::vector<std::string> sessionLines() {
-    if (session_log_.empty()) session_log_ = app.logging().logPaths()["current"];
+    if (session_log_.empty()) session_log_ = logging().logPaths()["current"];
     return cuvelo::testing::sessionLogEntries(session_log_);
   }
+  std::filesystem::path save_target_;
   std::string session_log_;
   size_t mark_ = 0;
 };
@@ -167,16 +175,16 @@ TEST_P(Quit, FollowsTheAnswers) {
   const auto& c = GetParam();
   Harness h;
   h.start();
+  if (c.unsaved) h.holdUnsavedPlan(c.save_fails);
   if (c.stay_awake) h.app.setStayAwakeActive(true);
   h.markLog();
-  h.docs.unsaved = c.unsaved;
-  if (c.save_fails) h.docs.save_result = fail("disk full");
   h.dialogs.script(c.answers);
 
   EXPECT_EQ(h.app.onBeforeClose(), !c.closes);
   const auto shown = h.dialogs.shown();
   EXPECT_EQ(static_cast<int>(shown.size()), c.dialogs);
-  EXPECT_EQ(h.docs.saves, c.saves);
+  // A failed save shows its error (counted in the dialogs); a save that worked left the file.
+  EXPECT_EQ(h.saved(), c.saves == 1 && !c.save_fails);
   const auto logged = h.logged();
   if (std::string(c.log_line).empty()) {
     EXPECT_TRUE(logged.empty()) << logged.front();
@@ -190,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(All, Quit, ::testing::ValuesIn(kQuitCases),
 
 TEST(QuitDialogs, ShowTheExactTexts) {
   Harness h;
-  h.docs.unsaved = true;
-  h.docs.save_result = fail("kein Platz");
+  h.start();
+  h.holdUnsavedPlan(true);
   h.dialogs.script({{"Ja"}});
   h.app.onBeforeClose();
   h.dialogs.script({{"Nein"}, {"Nein"}});
@@ -207,8 +215,7 @@ TEST(QuitDialogs, ShowTheExactTexts) {
   } want[] = {
       {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
        "Ja", "Nein"},
-      {DialogKind::Error, "Fehler beim Speichern",
-       "Konnte nicht speichern: kein Platz\nApp bleibt offen.", "", ""},
+      {DialogKind::Error, "Fehler beim Speichern", "", "", ""},
       {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
        "Ja", "Nein"},
       {DialogKind::Question, "Ohne Speichern beenden?",
@@ -222,7 +229,13 @@ TEST(QuitDialogs, ShowTheExactTexts) {
     SCOPED_TRACE(i);
     EXPECT_EQ(shown[i].kind, want[i].kind);
     EXPECT_EQ(shown[i].title, want[i].title);
-    EXPECT_EQ(shown[i].message, want[i].message);
+    if (i == 1) {
+      // The save's own error between the fixed texts.
+      EXPECT_TRUE(shown[i].message.starts_with("Konnte nicht speichern: ")) << shown[i].message;
+      EXPECT_TRUE(shown[i].message.ends_with("\nApp bleibt offen.")) << shown[i].message;
+    } else {
+      EXPECT_EQ(shown[i].message, want[i].message);
+    }
     EXPECT_EQ(shown[i].default_button, want[i].def);
     EXPECT_EQ(shown[i].cancel_button, want[i].cancel);
   }
@@ -238,7 +251,7 @@ TEST(StayAwake, OperationsSetAndReadTheFlagAndLogIt) {
   EXPECT_FALSE(h.bridge.callNow("SetStayAwakeActive", bridge::json::array({"yes"})).ok);
   EXPECT_EQ(h.logged(), (std::vector<std::string>{"SYSTEM Stay Awake activated - quit blocked",
                                                   "SYSTEM Stay Awake deactivated - quit allowed"}));
-  EXPECT_NE(h.out.str().find("🔒 Stay Awake: ACTIVATED - Quit is now blocked"), std::string::npos);
+  EXPECT_NE(h.printed().find("🔒 Stay Awake: ACTIVATED - Quit is now blocked"), std::string::npos);
 }
 
 TEST(StayAwake, GuardsShowTheirWarningOnlyWhileActive) {
@@ -261,19 +274,21 @@ TEST(StayAwake, GuardsShowTheirWarningOnlyWhileActive) {
 
 TEST(Startup, CreatesFoldersAndOpensTheStartupFileAfterDomReady) {
   Harness h;
-  h.app.setStartupFile("/plans/show.cuvelo");
+  const std::string show = h.planFile("plans/show.cuvelo");
+  h.app.setStartupFile(show);
   h.app.onStartup();
   EXPECT_TRUE(std::filesystem::is_directory(h.folders.documents() / "Cuvelo" / "config"));
   EXPECT_TRUE(std::filesystem::is_directory(h.folders.documents() / "Cuvelo" / "mock"));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(h.docs.waitForOpened(0).empty()) << "opened before the page was ready";
+  EXPECT_TRUE(h.opened(0).empty()) << "opened before the page was ready";
   h.bridge.events().deliverFromUi("dom-ready");
-  EXPECT_EQ(h.docs.waitForOpened(1), std::vector<std::string>{"/plans/show.cuvelo"});
+  EXPECT_EQ(h.opened(1), std::vector<std::string>{show});
+  EXPECT_EQ(h.app.documents().currentFilePath(), show);
   // A second dom-ready (page reload) opens nothing again.
   h.bridge.events().deliverFromUi("dom-ready");
   h.bridge.events().drain();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_EQ(h.docs.waitForOpened(1).size(), 1u);
+  EXPECT_EQ(h.opened(1).size(), 1u);
 }
 
 TEST(Startup, OpensTheLogsWritesTheDefaultsAndLogsTheVmixAddresses) {
@@ -300,10 +315,10 @@ TEST(Startup, ContinuesWithoutLogs) {
   h.app.onStartup();
   EXPECT_TRUE(h.app.started());
   EXPECT_FALSE(h.app.logging().sessionOpen());
-  EXPECT_NE(h.out.str().find("Warning: Failed to initialize logging: cannot create any log "
+  EXPECT_NE(h.printed().find("Warning: Failed to initialize logging: cannot create any log "
                              "directory: mkdir "),
             std::string::npos)
-      << h.out.str();
+      << h.printed();
   EXPECT_EQ(h.app.config().load(), defaultConfig());
 }
 
@@ -326,8 +341,7 @@ TEST(SecondStart, BringsTheWindowForwardAndOpensOnlyPlanFiles) {
   h.app.onSecondStart({{"/abs/d.cuvelo"}, "/work"});
   EXPECT_EQ(h.shell.restores(), 3);
   EXPECT_EQ(to_ui, (std::vector<std::string>{"/work/shows/b.CUVELO", "/abs/d.cuvelo"}));
-  EXPECT_EQ(h.docs.waitForOpened(2),
-            (std::vector<std::string>{"/work/shows/b.CUVELO", "/abs/d.cuvelo"}));
+  EXPECT_EQ(h.opened(2), (std::vector<std::string>{"/work/shows/b.CUVELO", "/abs/d.cuvelo"}));
 }
 
 TEST(OpenFileEvent, IgnoresPayloadsThatAreNotText) {
@@ -337,8 +351,8 @@ TEST(OpenFileEvent, IgnoresPayloadsThatAreNotText) {
   h.bridge.events().deliverFromUi("open-file", bridge::json(42));
   h.bridge.events().deliverFromUi("open-file");
   h.bridge.events().deliverFromUi("open-file", bridge::json("/p/x.cuvelo"));
-  EXPECT_EQ(h.docs.waitForOpened(1), std::vector<std::string>{"/p/x.cuvelo"});
-  EXPECT_NE(h.out.str().find("Received open-file event: /p/x.cuvelo"), std::string::npos);
+  EXPECT_EQ(h.opened(1), std::vector<std::string>{"/p/x.cuvelo"});
+  EXPECT_NE(h.printed().find("Received open-file event: /p/x.cuvelo"), std::string::npos);
 }
 
 TEST(Operations, NotYetBuiltOnesAnswerAClearError) {

@@ -15,7 +15,7 @@
 #include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/diagnostics.h"
-#include "app/operations.h"
+#include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
 
 namespace cuvelo::app {
@@ -413,19 +413,19 @@ TEST(CommandTrace, Categories) {
 }
 
 TEST(LoggingOperations, ThroughTheBridge) {
-  Logs l;
-  bridge::Bridge bridge{2, 16};
-  registerLoggingOperations(bridge, l.logging, l.config);
+  testing::AppHarness h;
   const auto call = [&](const char* name, bridge::json args = bridge::json::array()) {
-    return bridge.callNow(name, args);
+    return h.call(name, std::move(args));
   };
+  const fs::path session_file =
+      h.folders.localAppData() / "Cuvelo" / "logs" / ("vmix_commands_" + today() + ".log");
 
   EXPECT_TRUE(call("LogMessage", bridge::json::array({"[PLAYBACK] dropped"})).ok);
-  EXPECT_EQ(l.out.str(), "") << "no warning: without a session log the line is dropped";
+  EXPECT_EQ(h.out.str(), "") << "no warning: without a session log the line is dropped";
   EXPECT_EQ(call("GetRecentLogEntries", bridge::json::array({10})).error, "no active session log");
   EXPECT_EQ(call("GetLogPaths").result, (bridge::json{{"logs", ""}, {"current", ""}}));
 
-  ASSERT_TRUE(l.logging.initialize());
+  ASSERT_TRUE(h.logging().initialize());
   EXPECT_TRUE(call("LogMessage", bridge::json::array({"[PLAYBACK] started at cue 3"})).ok);
   EXPECT_TRUE(call("LogEvent", bridge::json::array({"CUE_DELETE", "Cue 4"})).ok);
   const auto recent = call("GetRecentLogEntries", bridge::json::array({2}));
@@ -434,9 +434,9 @@ TEST(LoggingOperations, ThroughTheBridge) {
   EXPECT_TRUE(
       recent.result[0].get<std::string>().ends_with("[VMIX        ] [PLAYBACK] started at cue 3"));
   EXPECT_TRUE(recent.result[1].get<std::string>().ends_with("[CUE_DELETE  ] Cue 4"));
-  EXPECT_EQ(call("GetLogPaths").result["current"], l.sessionFile().string());
+  EXPECT_EQ(call("GetLogPaths").result["current"], session_file.string());
 
-  l.logging.addCommandEntry("ads", "Fade", "", false, "HTTP 500");
+  h.logging().addCommandEntry("ads", "Fade", "", false, "HTTP 500");
   const auto list = call("GetCommandLog");
   ASSERT_EQ(list.result.size(), 1u);
   EXPECT_EQ(list.result[0]["vmix_type"], "ads");
@@ -444,13 +444,15 @@ TEST(LoggingOperations, ThroughTheBridge) {
   EXPECT_TRUE(call("ClearCommandLog").ok);
   EXPECT_EQ(call("GetCommandLog").result, bridge::json::array());
 
-  l.config.writeDefaultIfMissing();
+  h.config().writeDefaultIfMissing();
   EXPECT_TRUE(call("UpdateLoggingSettings", bridge::json::array({true, false})).ok);
-  EXPECT_FALSE(l.config.load()->enable_playback_logging);
+  EXPECT_FALSE(h.config().load()->enable_playback_logging);
   EXPECT_FALSE(call("UpdateLoggingSettings", bridge::json::array({true})).ok);
 
   EXPECT_TRUE(call("TestLogging").ok);
-  EXPECT_NE(l.lastSessionLine().find("[TEST        ] Current time: "), std::string::npos);
+  const auto lines = readLines(session_file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("[TEST        ] Current time: "), std::string::npos);
 }
 
 TEST(Diagnostics, AConsoleNobodyReadsDoesNotHoldUpTheCaller) {

@@ -9,59 +9,24 @@
 #include <regex>
 #include <sstream>
 
-#include "app/service.h"
+#include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
-#include "vmix/tests/sim_process.h"
+#include "tests/support/vmix_sim.h"
 
 namespace cuvelo::app {
 namespace {
 
 namespace fs = std::filesystem;
+using cuvelo::testing::eventually;
 using cuvelo::testing::ScriptedDialogs;
+using cuvelo::testing::SimProcess;
 using cuvelo::testing::TempDir;
 using cuvelo::testing::TempFolders;
-using vmix::testing::eventually;
-using vmix::testing::SimProcess;
 using namespace std::chrono_literals;
 
-// vmix-sim is built in the build folder's root, beside app/ where this program lives.
-std::string simBinary() {
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vmix-sim").string();
-}
-
-struct Harness {
-  TempDir dir;
-  TempFolders folders{dir.path()};
-  ScriptedDialogs dialogs;
-  std::ostringstream out;
-  bridge::Bridge bridge{2, 16};
-  ConfigStore config{folders, out};
-  Logging logging{folders, out};
-  std::vector<std::shared_ptr<Service>> services;
-
-  Harness() {
-    logging.useConfig(config);
-    OperationContext context{bridge, config, logging, dialogs, folders, out, services};
-    registerVmixActsOperations(context);
-  }
-  ~Harness() {
-    stopServices();
-    logging.shutdown();
-    bridge.stop();
-  }
-
-  void stopServices() {
-    for (auto it = services.rbegin(); it != services.rend(); ++it) (*it)->stop();
-  }
-  bridge::Reply call(const std::string& name, bridge::json args = bridge::json::array()) {
-    return bridge.callNow(name, args);
-  }
+struct Harness : testing::AppHarness {
   std::vector<std::string> sessionLines(const std::string& category) {
-    std::vector<std::string> lines;
-    for (auto& line : cuvelo::testing::sessionLogEntries(logging.logPaths()["current"])) {
-      if (line.starts_with(category + " ")) lines.push_back(line);
-    }
-    return lines;
+    return AppHarness::sessionLines({category + " "});
   }
   // The playback log's lines that record an input (not its header or session lines).
   std::vector<std::string> playbackLines() {
@@ -83,7 +48,7 @@ struct Harness {
 
 TEST(VmixActsOperations, StartNeedsAHostAndLogsEachNewSubscription) {
   Harness h;
-  ASSERT_TRUE(h.logging.initialize());
+  ASSERT_TRUE(h.logging().initialize());
   const auto empty = h.call("StartVmixActs", bridge::json::array({""}));
   EXPECT_FALSE(empty.ok);
   EXPECT_EQ(empty.error, "no host");
@@ -99,37 +64,37 @@ TEST(VmixActsOperations, StartNeedsAHostAndLogsEachNewSubscription) {
                                       "VMIX_ACTS ACTS subscription started: 127.0.0.1:8099"}));
 
   // Shutdown ends the feed (still retrying, most likely, with nothing on port 8099) at once.
-  auto stopped = std::async(std::launch::async, [&] { h.stopServices(); });
+  auto stopped = std::async(std::launch::async, [&] { h.app.onShutdown(); });
   EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
 }
 
 TEST(PlaybackMonitorWiring, WritesTheProgramInputWhileThePlaybackLogIsOpen) {
-  SimProcess sim(simBinary());
+  SimProcess sim;
   ASSERT_TRUE(sim.started());
   Harness h;
   Config settings = defaultConfig();
   settings.vmix_main = {"127.0.0.1", sim.httpPort(), false, false, ""};
-  ASSERT_TRUE(h.config.save(settings));
+  ASSERT_TRUE(h.config().save(settings));
 
   // Opening the logs starts the monitor; with the main instance off it asks vMix nothing.
-  ASSERT_TRUE(h.logging.initialize());
+  ASSERT_TRUE(h.logging().initialize());
   std::this_thread::sleep_for(1300ms);
   EXPECT_EQ(sim.documentReads(), 0);
 
   // Switched on in the settings: the next poll writes the program input.
   settings.vmix_main.enabled = true;
-  ASSERT_TRUE(h.config.save(settings));
+  ASSERT_TRUE(h.config().save(settings));
   ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 1; }));
   EXPECT_EQ(h.playbackLines(), std::vector<std::string>{"Camera1"});
 
   // Playback logging off stops the monitor: vMix is asked no more.
-  ASSERT_TRUE(h.logging.updateSettings(true, false, h.config));
+  ASSERT_TRUE(h.logging().updateSettings(true, false, h.config()));
   const int reads = sim.documentReads();
   std::this_thread::sleep_for(1300ms);
   EXPECT_EQ(sim.documentReads(), reads);
 
   // On again: a new monitor writes the same program input again.
-  ASSERT_TRUE(h.logging.updateSettings(true, true, h.config));
+  ASSERT_TRUE(h.logging().updateSettings(true, true, h.config()));
   ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 2; }));
   EXPECT_EQ(h.playbackLines(), (std::vector<std::string>{"Camera1", "Camera1"}));
 }

@@ -22,10 +22,10 @@
 #include <thread>
 
 #include "app/bridge/bridge.h"
-#include "app/service.h"
+#include "app/tests/app_harness.h"
 #include "net/http_client.h"
 #include "tests/support/fakes.h"
-#include "vmix/tests/sim_process.h"
+#include "tests/support/vmix_sim.h"
 
 namespace cuvelo::app {
 namespace {
@@ -38,20 +38,9 @@ using cuvelo::testing::sessionLogEntries;
 using cuvelo::testing::TempDir;
 using cuvelo::testing::TempFolders;
 
-// vmix-sim is built beside this program's folder (build/vmix-sim, build/app/app_tests);
-// CUVELO_VMIX_SIM names another one.
-fs::path simBinary() {
-  if (const char* path = std::getenv("CUVELO_VMIX_SIM"); path != nullptr && *path != '\0') {
-    return path;
-  }
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vmix-sim";
-}
-
 // vmix-sim on free loopback ports, with the control routes these tests read.
-class Sim : public vmix::testing::SimProcess {
+class Sim : public cuvelo::testing::SimProcess {
  public:
-  Sim() : SimProcess(simBinary().string()) {}
-
   int port() const { return httpPort(); }
 
   json control(const std::string& method, const std::string& path, const std::string& body = {}) {
@@ -197,46 +186,31 @@ class Responder {
   std::vector<Seen> seen_;
 };
 
-// The operations registered as the app does it, over settings and logs in a temporary folder.
-struct Harness {
-  TempDir dir;
-  TempFolders folders{dir.path()};
-  ScriptedDialogs dialogs;
-  std::ostringstream out;
-  ConfigStore config{folders, out};
-  Logging logging{folders, out};
-  bridge::Bridge bridge{2, 16};
-  std::vector<std::shared_ptr<Service>> services;
-  OperationContext context{bridge, config, logging, dialogs, folders, out, services};
-
+// The application over settings and logs in a temporary folder.
+struct Harness : testing::AppHarness {
   // vmix_main at `main_port`, vmix_ads at `ads_port` (enabled when not 0), LEDViz at
   // `letviz_port` (enabled when not 0).
   explicit Harness(int main_port, int ads_port = 0, int letviz_port = 0) {
-    Config c = defaultConfig();
-    c.vmix_main = {"127.0.0.1", main_port, main_port != 0, false, ""};
-    c.vmix_ads = {"127.0.0.1", ads_port, ads_port != 0, false, ""};
-    c.letviz = {"127.0.0.1", letviz_port, letviz_port != 0};
-    EXPECT_TRUE(config.save(c));
-    registerVmixCommandOperations(context);
-    logging.useConfig(config);
-    EXPECT_TRUE(logging.initialize());
+    configure([&](Config& c) {
+      c = defaultConfig();
+      c.vmix_main = {"127.0.0.1", main_port, main_port != 0, false, ""};
+      c.vmix_ads = {"127.0.0.1", ads_port, ads_port != 0, false, ""};
+      c.letviz = {"127.0.0.1", letviz_port, letviz_port != 0};
+    });
+    EXPECT_TRUE(logging().initialize());
   }
-  ~Harness() { logging.shutdown(); }
 
-  bridge::Reply call(const std::string& name, json args = json::array()) {
-    return bridge.callNow(name, args);
-  }
   // The session log without the SYSTEM lines of opening it.
   std::vector<std::string> session() {
     std::vector<std::string> entries;
-    for (auto& e : sessionLogEntries(logging.logPaths()["current"])) {
+    for (auto& e : sessionLog()) {
       if (!e.starts_with("SYSTEM ")) entries.push_back(std::move(e));
     }
     return entries;
   }
   std::vector<json> commandLog() {
     std::vector<json> entries;
-    for (const auto& e : logging.commandLog()) {
+    for (const auto& e : logging().commandLog()) {
       json j = encodeJson(e);
       j.erase("timestamp");
       entries.push_back(j);
@@ -258,7 +232,7 @@ json entry(const std::string& target, const std::string& command, const std::str
 
 TEST(SendVmixCommand, AcceptedCallIsTracedAndListed) {
   Sim sim;
-  ASSERT_NE(sim.port(), 0) << "vmix-sim did not start from " << simBinary();
+  ASSERT_NE(sim.port(), 0) << "vmix-sim did not start from " << cuvelo::testing::vmixSimBinary();
   Harness h(sim.port());
   const auto reply =
       h.call("SendVmixCommand", {"main", "SetVolume", {{"Input", "3"}, {"Value", "50"}}});
@@ -345,7 +319,7 @@ TEST(SendVmixCommand, UnreadableSettingsAndUnsendableValuesSendNothing) {
       << blank.error;
   EXPECT_EQ(h.session().back(), "VMIX_ERROR " + blank.error);
 
-  std::ofstream(h.config.path()) << "vmix_main: [unclosed\n";
+  std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
   const auto broken = h.call("SendVmixCommand", {"main", "Cut", json::object()});
   ASSERT_FALSE(broken.ok);
   EXPECT_TRUE(broken.error.starts_with("config load failed: ")) << broken.error;

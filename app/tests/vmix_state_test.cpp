@@ -10,8 +10,9 @@
 
 #include "app/app.h"
 #include "app/documents.h"
+#include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
-#include "vmix/tests/sim_process.h"
+#include "tests/support/vmix_sim.h"
 
 namespace cuvelo::app {
 namespace {
@@ -41,15 +42,7 @@ const char* kSavedDocument =
     "<vmix><inputs><input key=\"k\" number=\"4\" type=\"Video\" title=\"Opener.mp4\" "
     "volume=\"59.96953\" muted=\"True\"/></inputs><active>4</active></vmix>";
 
-struct Harness {
-  TempDir dir;
-  TempFolders folders{dir.path()};
-  ScriptedDialogs dialogs;
-  RecordingShell shell;
-  std::ostringstream out;
-  bridge::Bridge bridge{2, 16};
-  App app{{bridge, folders, dialogs, shell, out}};
-
+struct Harness : testing::AppHarness {
   Harness() {
     app.onStartup();
     // Both instances on this machine, at a port where nothing answers.
@@ -58,34 +51,8 @@ struct Harness {
       c.vmix_ads = {"127.0.0.1", kRefusedPort, false, false, ""};
     });
   }
-
-  template <class F>
-  void configure(F change) {
-    Config config = *app.config().load();
-    change(config);
-    ASSERT_TRUE(app.config().save(config));
-  }
-  bridge::Reply call(const std::string& name, json args = json::array()) {
-    return bridge.callNow(name, args);
-  }
-  json ok(const std::string& name, json args = json::array()) {
-    auto r = call(name, std::move(args));
-    EXPECT_TRUE(r.ok) << name << ": " << r.error;
-    return r.result;
-  }
-  std::string error(const std::string& name, json args = json::array()) {
-    auto r = call(name, std::move(args));
-    EXPECT_FALSE(r.ok) << name << " answered " << r.result.dump();
-    return r.error;
-  }
   // Session log lines of the categories these operations write.
-  std::vector<std::string> logged() {
-    std::vector<std::string> lines;
-    for (auto& l : cuvelo::testing::sessionLogEntries(app.logging().logPaths()["current"])) {
-      if (l.starts_with("VMIX_TEST") || l.starts_with("MOCK_")) lines.push_back(l);
-    }
-    return lines;
-  }
+  std::vector<std::string> logged() { return sessionLines({"VMIX_TEST", "MOCK_"}); }
   std::string file(const std::string& name, const std::string& content) {
     const fs::path p = dir.path() / name;
     fs::create_directories(p.parent_path());
@@ -276,7 +243,7 @@ TEST(SaveVmixStateAsMock, NeedsVmixAndASafeTarget) {
 
 // Save both forms from a running vMix, switch to each, and plan on without vMix.
 TEST(VmixStateOperations, MockFilesSavedFromVmixServeItsInputsWhenItIsGone) {
-  std::optional<vmix::testing::SimProcess> sim(std::in_place, CUVELO_VMIX_SIM);
+  std::optional<cuvelo::testing::SimProcess> sim(std::in_place);
   ASSERT_TRUE(sim->started());
   Harness h;
   h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", sim->httpPort(), true, false, ""}; });

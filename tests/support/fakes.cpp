@@ -91,4 +91,44 @@ std::vector<std::string> RecordingShell::urls() const {
   return urls_;
 }
 
+platform::Clock::WallTime FakeClock::now() const {
+  std::lock_guard lock(mutex_);
+  return wall_;
+}
+
+platform::Clock::MonotonicTime FakeClock::monotonic() const {
+  std::lock_guard lock(mutex_);
+  return monotonic_;
+}
+
+void FakeClock::set(WallTime time) {
+  std::lock_guard lock(mutex_);
+  wall_ = time;
+}
+
+void FakeClock::advance(std::chrono::nanoseconds by) {
+  std::lock_guard lock(mutex_);
+  wall_ += std::chrono::duration_cast<WallTime::duration>(by);
+  monotonic_ += std::chrono::duration_cast<MonotonicTime::duration>(by);
+}
+
+void FakeProcessRunner::script(std::vector<Result<platform::ProcessResult>> answers) {
+  std::lock_guard lock(mutex_);
+  answers_.assign(answers.begin(), answers.end());
+}
+
+std::vector<platform::ProcessRequest> FakeProcessRunner::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+Result<platform::ProcessResult> FakeProcessRunner::run(const platform::ProcessRequest& request) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(request);
+  if (answers_.empty()) return platform::ProcessResult{};
+  Result<platform::ProcessResult> answer = answers_.front();
+  if (answers_.size() > 1) answers_.pop_front();
+  return answer;
+}
+
 }  // namespace cuvelo::testing

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
+#include "platform/network_interfaces.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 
 namespace cuvelo::testing {
@@ -76,6 +80,46 @@ class RecordingShell final : public platform::Shell {
   mutable std::mutex mutex_;
   int restores_ = 0;
   std::vector<std::string> urls_;
+};
+
+// A clock that stands still until a test moves it; both clocks move together.
+class FakeClock final : public platform::Clock {
+ public:
+  // 2025-05-01 18:30:00 UTC: a show evening.
+  explicit FakeClock(WallTime start = WallTime(std::chrono::seconds(1746124200))) : wall_(start) {}
+  WallTime now() const override;
+  MonotonicTime monotonic() const override;
+  void set(WallTime time);
+  void advance(std::chrono::nanoseconds by);
+
+ private:
+  mutable std::mutex mutex_;
+  WallTime wall_;
+  MonotonicTime monotonic_{};
+};
+
+// Answers each run from a script (the last answer repeats; none: exit status 0, no output) and
+// records what was asked.
+class FakeProcessRunner final : public platform::ProcessRunner {
+ public:
+  void script(std::vector<Result<platform::ProcessResult>> answers);
+  std::vector<platform::ProcessRequest> requests() const;
+  Result<platform::ProcessResult> run(const platform::ProcessRequest& request) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<Result<platform::ProcessResult>> answers_;
+  std::vector<platform::ProcessRequest> requests_;
+};
+
+class FakeNetworkInterfaces final : public platform::NetworkInterfaces {
+ public:
+  explicit FakeNetworkInterfaces(std::vector<platform::InterfaceAddress> addresses = {})
+      : addresses_(std::move(addresses)) {}
+  std::vector<platform::InterfaceAddress> ipv4Addresses() const override { return addresses_; }
+
+ private:
+  std::vector<platform::InterfaceAddress> addresses_;
 };
 
 }  // namespace cuvelo::testing

@@ -16,13 +16,14 @@
 #include <stdexcept>
 
 #include "net/tcp_stream.h"
-#include "vmix/tests/sim_process.h"
+#include "tests/support/shared_fixtures.h"
+#include "tests/support/vmix_sim.h"
 
 namespace cuvelo::vmix {
 namespace {
 
-using testing::eventually;
-using testing::SimProcess;
+using cuvelo::testing::eventually;
+using cuvelo::testing::SimProcess;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -176,7 +177,7 @@ std::string readFile(const fs::path& path) {
 // Documents of real vMix versions: CR LF, blank lines, "/>" without a blank, odd numbering.
 TEST(ActsSnapshotTest, ReadsCapturedDocuments) {
   const fs::path folder = fs::path(CUVELO_SHARED_FIXTURES) / "vmix-xml";
-  if (!fs::exists(folder)) GTEST_SKIP() << "no shared fixtures at " << folder;
+  CUVELO_NEED_SHARED_FIXTURES(folder);
   const struct {
     const char* file;
     ActsMap expected;
@@ -516,7 +517,7 @@ TEST(ActsFeed, BytesThatAreNotUtf8ArriveReplacedAndAThrowingEmitIsSurvived) {
 // The feed against vmix-sim
 
 struct SimFeed {
-  SimProcess sim{CUVELO_VMIX_SIM};
+  SimProcess sim;
   Recorder recorder;
   std::unique_ptr<ActsFeed> feed;
 

@@ -8,13 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "vmix/tests/sim_process.h"
+#include "tests/support/shared_fixtures.h"
+#include "tests/support/vmix_sim.h"
 
 namespace cuvelo::vmix {
 namespace {
 
-using testing::eventually;
-using testing::SimProcess;
+using cuvelo::testing::eventually;
+using cuvelo::testing::SimProcess;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -72,7 +73,7 @@ TEST(ProgramInputName, FollowsActiveToItsInput) {
   EXPECT_EQ(programInputName(""), std::nullopt);
 
   const fs::path folder = fs::path(CUVELO_SHARED_FIXTURES) / "vmix-xml";
-  if (!fs::exists(folder)) GTEST_SKIP() << "no shared fixtures at " << folder;
+  CUVELO_NEED_SHARED_FIXTURES(folder);
   EXPECT_EQ(programInputName(readFile(folder / "vmixhelp-v11-example.xml")), "LateNightNews");
   EXPECT_EQ(programInputName(readFile(folder / "vmixrs-v27-videolist-layers.xml")), "Team A MIX");
   EXPECT_EQ(programInputName(readFile(folder / "vmixjsutils-v20-full.xml")), "Blank");
@@ -104,7 +105,7 @@ struct Written {
 constexpr std::chrono::milliseconds kFastPeriod{50};
 
 struct SimMonitor {
-  SimProcess sim{CUVELO_VMIX_SIM};
+  SimProcess sim;
   Written written;
   PlaybackMonitor monitor{[this] { return std::optional(sim.url("/api")); }, written.writer(),
                           kFastPeriod};
@@ -166,7 +167,7 @@ TEST(PlaybackMonitor, ProgramWithoutItsInputWritesNothingAndKeepsTheLastName) {
 }
 
 TEST(PlaybackMonitor, ReadsTheSettingsOnEveryPollAndStaysQuietWithoutAnAnswer) {
-  SimProcess sim(CUVELO_VMIX_SIM);
+  SimProcess sim;
   ASSERT_TRUE(sim.started());
   Written written;
   std::atomic<int> polls{0};

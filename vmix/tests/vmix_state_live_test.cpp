@@ -14,8 +14,8 @@
 
 #include "platform/file_util.h"
 #include "tests/support/fakes.h"
+#include "tests/support/vmix_sim.h"
 #include "vmix/mock_files.h"
-#include "vmix/tests/sim_process.h"
 #include "vmix/vmix_state.h"
 
 namespace cuvelo::vmix {
@@ -31,7 +31,7 @@ constexpr int kRefusedPort = 1;  // nothing listens on a privileged port here
 
 // vmix-sim on free ports; with a document, it serves that one (unchanged, byte for byte).
 struct VmixSim {
-  testing::SimProcess process{CUVELO_VMIX_SIM};
+  testing::SimProcess process;
   explicit VmixSim(const fs::path& document = {}) {
     if (!document.empty()) process.loadScenario(*platform::readWholeFile(document));
   }

@@ -14,6 +14,7 @@
 
 #include "platform/file_util.h"
 #include "tests/support/fakes.h"
+#include "tests/support/shared_fixtures.h"
 #include "vmix/mock_files.h"
 
 namespace cuvelo::vmix {
@@ -62,9 +63,7 @@ const CapturedCase kCapturedCases[] = {
 
 class CapturedDocument : public ::testing::TestWithParam<CapturedCase> {
  protected:
-  void SetUp() override {
-    if (!fs::exists(kCaptured)) GTEST_SKIP() << "no shared fixtures at " << kCaptured;
-  }
+  void SetUp() override { CUVELO_NEED_SHARED_FIXTURES(kCaptured); }
 };
 
 // Every document reads, by number and not by position, and agrees with the other library's
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(All, CapturedDocument, ::testing::ValuesIn(kCapturedCas
                          });
 
 TEST(CapturedDocuments, KeepTheValuesOfReplayAndListInputs) {
-  if (!fs::exists(kCaptured)) GTEST_SKIP() << "no shared fixtures at " << kCaptured;
+  CUVELO_NEED_SHARED_FIXTURES(kCaptured);
   const auto replay = parsed(read(kCaptured / "vmixjsutils-v20-replay.xml"));
   ASSERT_EQ(replay.size(), 4u);
   EXPECT_EQ(replay[2].title, "1080p50-vmix24 - A") << "the full title, not shortTitle";

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tools/vmix-sim/tests/sim_test_support.h"
@@ -33,7 +35,14 @@ std::string section(const std::string& doc, const std::string& open, const std::
 class CapturedDocument : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (GetParam() == "absent") GTEST_SKIP() << "no captured documents in " << kDir;
+    if (GetParam() == "absent") {
+      // Under CI a run without the documents must not pass as if it had tested them.
+      if (const char* ci = std::getenv("CI");
+          ci != nullptr && *ci != '\0' && std::string(ci) != "0" && std::string(ci) != "false") {
+        FAIL() << "no captured documents in " << kDir << " (CI is set)";
+      }
+      GTEST_SKIP() << "no captured documents in " << kDir;
+    }
     text_ = readFile((kDir / GetParam()).string());
   }
   std::string text_;

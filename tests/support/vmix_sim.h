@@ -1,7 +1,7 @@
 #pragma once
 
 // vmix-sim as a child process on free loopback ports, as a test script starts it, with its
-// control routes. Header-only so that tests of other subsystems can use it too.
+// control routes: the one launcher and binary lookup of every subsystem's tests. Header-only.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -19,12 +20,24 @@
 
 #include "net/http_client.h"
 
-namespace cuvelo::vmix::testing {
+namespace cuvelo::testing {
 
 using namespace std::chrono_literals;
+using net::HttpRequest;
+using net::HttpResponse;
+
+// The vmix-sim program: CUVELO_VMIX_SIM in the environment when set (another build of it), else
+// the one this build made (the test support library names it).
+inline std::string vmixSimBinary() {
+  if (const char* path = std::getenv("CUVELO_VMIX_SIM"); path != nullptr && *path != '\0') {
+    return path;
+  }
+  return CUVELO_VMIX_SIM_BINARY;
+}
 
 class SimProcess {
  public:
+  SimProcess() : SimProcess(vmixSimBinary()) {}
   explicit SimProcess(const std::string& binary) {
     std::vector<std::string> args = {binary, "--http-port", "0", "--tcp-port", "0"};
     // Built before fork(): the child of a threaded process may only make system calls.
@@ -137,4 +150,4 @@ inline bool eventually(const std::function<bool()>& condition,
   return true;
 }
 
-}  // namespace cuvelo::vmix::testing
+}  // namespace cuvelo::testing

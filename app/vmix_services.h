@@ -1,0 +1,43 @@
+#pragma once
+
+// The vMix link's long-lived parts as App builds them: the activity feed and the playback
+// monitor, wired to the event bus, the settings and the logs.
+
+#include <optional>
+
+#include "app/bridge/event_bus.h"
+#include "app/config.h"
+#include "app/logging.h"
+#include "app/service.h"
+#include "vmix/acts_feed.h"
+#include "vmix/playback_monitor.h"
+
+namespace cuvelo::app {
+
+// vMix's TCP interface is on port 8099, always. End-to-end runs (CUVELO_E2E=1) start vmix-sim on
+// a free port, possibly beside other runs on the same machine, and name it in
+// CUVELO_VMIX_TCP_PORT; nothing else moves the feed off 8099.
+vmix::ActsFeedOptions actsFeedOptions();
+
+class ActsFeedService final : public Service {
+ public:
+  ActsFeedService(bridge::EventBus& events, Logging& logging);
+  void stop() override { feed_.stop(); }
+  vmix::ActsFeed& feed() { return feed_; }
+
+ private:
+  vmix::ActsFeed feed_;
+};
+
+// Runs while the playback log is open: Logging starts and stops it (App wires the two).
+class PlaybackMonitorService final : public Service {
+ public:
+  PlaybackMonitorService(ConfigStore& config, Logging& logging);
+  void stop() override { monitor_.stop(); }
+  vmix::PlaybackMonitor& monitor() { return monitor_; }
+
+ private:
+  vmix::PlaybackMonitor monitor_;
+};
+
+}  // namespace cuvelo::app
