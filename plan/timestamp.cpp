@@ -102,7 +102,7 @@ Timestamp Timestamp::at(system_clock::time_point time) {
   const std::int64_t seconds = duration_cast<std::chrono::seconds>(since).count();
   const auto nanos = static_cast<std::int32_t>(duration_cast<nanoseconds>(since).count() -
                                                seconds * 1'000'000'000);
-  return Timestamp(seconds, nanos, core::localUtcOffsetSeconds(now));
+  return Timestamp(seconds, nanos, core::localUtcOffsetSeconds(time));
 }
 
 std::optional<Timestamp> Timestamp::parseRfc3339(std::string_view text) {
