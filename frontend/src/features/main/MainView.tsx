@@ -115,7 +115,7 @@ export function MainView({
     void (async () => {
       let loaded: Config;
       try {
-        const answer = (await bridge.call('LoadConfig')) as Config | null;
+        const answer = await bridge.call('LoadConfig');
         loaded = answer ? withForcedValues(answer) : fallbackConfig();
       } catch (error) {
         console.warn('LoadConfig failed, using the built-in settings', error);
@@ -132,16 +132,15 @@ export function MainView({
   // Start, in parallel: recent files and the web controller flag.
   useEffect(() => {
     bridge.call('GetRecentFiles').then(
-      (list) => setRecent(Array.isArray(list) ? (list as string[]) : []),
+      (list) => setRecent(Array.isArray(list) ? list : []),
       () => setRecent([]),
     );
     bridge.call('GetWebControllerStatus').then(
-      (status) =>
-        setWebControllerRunning((status as { running?: boolean } | null)?.running === true),
+      (status) => setWebControllerRunning(status?.running === true),
       () => setWebControllerRunning(false),
     );
     return bridge.on('recent-files-updated', (list) => {
-      if (Array.isArray(list)) setRecent(list as string[]);
+      if (Array.isArray(list)) setRecent(list);
     });
   }, [bridge]);
 
@@ -180,7 +179,7 @@ export function MainView({
   useEffect(() => {
     const offs = [
       bridge.on('file-opened', (value) => {
-        const next = value as Plan | undefined;
+        const next = value;
         if (!next) return;
         opened(next);
         notify(t('messages.planLoadedSuccess', { name: next.name }), 'success');
@@ -195,9 +194,7 @@ export function MainView({
         setModified(false);
         notify(t('messages.saved'), 'success');
       }),
-      bridge.on('webctrl-status', (value) =>
-        setWebControllerRunning((value as { running?: boolean } | null)?.running === true),
-      ),
+      bridge.on('webctrl-status', (value) => setWebControllerRunning(value?.running === true)),
     ];
     return () => offs.forEach((off) => off());
   }, [bridge, notify, opened, t]);
@@ -261,7 +258,7 @@ export function MainView({
       void (async () => {
         await updateMockMode();
         try {
-          const answer = (await bridge.call('LoadConfig')) as Config | null;
+          const answer = await bridge.call('LoadConfig');
           if (answer) setConfig(answer);
         } catch (error) {
           console.warn('LoadConfig after a mock-mode change', error);

@@ -24,7 +24,7 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
   const openPath = useCallback(
     async (path: string, fromRecent: boolean) => {
       try {
-        const plan = (await bridge.call('LoadPlanFromPath', path)) as Plan;
+        const plan = await bridge.call('LoadPlanFromPath', path);
         doc.adopt(plan, 'opened');
         notify(
           fromRecent
@@ -44,7 +44,7 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
 
   const open = useCallback(async () => {
     try {
-      const path = (await bridge.call('ShowOpenDialog')) as string;
+      const path = await bridge.call('ShowOpenDialog');
       if (!path) return;
       await openPath(path, false);
     } catch (error) {
@@ -59,14 +59,12 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
       return;
     }
     try {
-      const path = (await bridge.call(
-        'ShowSaveDialog',
-        plan.name || t('messages.newShow'),
-      )) as string;
+      const path = await bridge.call('ShowSaveDialog', plan.name || t('messages.newShow'));
       if (!path) return;
       const name = planNameFromPath(path);
-      const saved = (await bridge.call('SavePlanToPath', { ...plan, name }, path)) as Plan | null;
-      doc.adopt(saved ?? { ...plan, name }, 'saved');
+      // The backend answers nothing: the page keeps its plan under the file's name.
+      await bridge.call('SavePlanToPath', { ...plan, name }, path);
+      doc.adopt({ ...plan, name }, 'saved');
       notify(t('messages.planSavedSuccess', { name }), 'success');
     } catch (error) {
       const message = errorText(error);
@@ -109,7 +107,7 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
   const create = useCallback(
     async (name: string) => {
       try {
-        const plan = (await bridge.call('CreateNewPlan', name)) as Plan;
+        const plan = await bridge.call('CreateNewPlan', name);
         doc.adopt(plan, 'created');
         // A new plan has no file yet: the backend's mark follows the ● it shows, so that closing
         // and quitting ask before it is lost.
@@ -126,9 +124,9 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
 
   const append = useCallback(async () => {
     try {
-      const path = (await bridge.call('ShowAppendDialog')) as string;
+      const path = await bridge.call('ShowAppendDialog');
       if (!path) return;
-      const module = (await bridge.call('LoadPlanForAppend', path)) as Plan;
+      const module = await bridge.call('LoadPlanForAppend', path);
       const name = moduleNameOf(module, path);
       if (!module.cues || module.cues.length === 0) {
         notify(t('append.empty', { name }), 'warning');

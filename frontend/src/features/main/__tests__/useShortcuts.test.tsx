@@ -1,6 +1,7 @@
 import { render } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
+import { asPageBridge } from '../../../testing/pageBridge';
 import type { Config } from '../../../model/config';
 import type { VmixApiService } from '../../../vmix/VmixApiService';
 import { fallbackConfig } from '../effectiveConfig';
@@ -20,7 +21,13 @@ function setup(overrides: { connected?: boolean; config?: Config } = {}) {
   };
   const deps: ShortcutDeps = {
     services: {
-      bridge: { kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() },
+      bridge: asPageBridge({
+        kind: 'browser',
+        call,
+        on: vi.fn(),
+        once: vi.fn(),
+        emit: vi.fn(),
+      }),
       notify: vi.fn(),
     },
     config: overrides.config ?? fallbackConfig(),

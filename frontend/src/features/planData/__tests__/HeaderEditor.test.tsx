@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
+import { asPageBridge, type RawCall } from '../../../testing/pageBridge';
 import { I18nProvider } from '../../../i18n/I18n';
 import type { Plan, PlanHeader } from '../../../model/plan';
 import { ServicesProvider, type Services } from '../../../ui/services';
@@ -24,15 +25,11 @@ const baseHeader: PlanHeader = {
  * The dialog as the main view uses it: the plan lives outside, every change replaces it.
  * `plans` records each plan the dialog produced.
  */
-function setup(
-  header: Partial<PlanHeader> = {},
-  call: Services['bridge']['call'] = vi.fn(),
-  language = 'EN',
-) {
+function setup(header: Partial<PlanHeader> = {}, call: RawCall = vi.fn(), language = 'EN') {
   const notify = vi.fn();
   const plans: Plan[] = [];
   const services: Services = {
-    bridge: { kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() },
+    bridge: asPageBridge({ kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() }),
     notify,
   };
   function Host() {

@@ -4,7 +4,9 @@ import { describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
 import type { Plan } from '../../../model/plan';
-import { ServicesProvider, type Services } from '../../../ui/services';
+import type { RawBridge } from '../../../bridge';
+import { asPageBridge } from '../../../testing/pageBridge';
+import { ServicesProvider } from '../../../ui/services';
 import { effectiveConfig, fallbackConfig } from '../../main/effectiveConfig';
 import { SettingsDialog, playbackHeader, type SettingsDialogProps } from '../SettingsDialog';
 
@@ -14,7 +16,7 @@ type Operations = Record<string, (...args: unknown[]) => unknown>;
 function fakeBridge(operations: Operations) {
   const listeners = new Map<string, Set<(v?: unknown) => void>>();
   const calls: [string, unknown[]][] = [];
-  const bridge: Services['bridge'] = {
+  const raw: Pick<RawBridge, 'kind' | 'call' | 'on' | 'once' | 'emit'> = {
     kind: 'browser',
     call: (name, ...args) => {
       calls.push([name, args]);
@@ -35,7 +37,8 @@ function fakeBridge(operations: Operations) {
     once: () => () => {},
     emit: (name, value) => listeners.get(name)?.forEach((cb) => cb(value)),
   };
-  return { bridge, calls };
+  // `emit` stands for the backend here: it reaches this page's listeners of any event.
+  return { bridge: asPageBridge(raw), emit: raw.emit, calls };
 }
 
 const config: Config = {
@@ -72,7 +75,7 @@ const plan: Plan = {
 
 function setup(options: { operations?: Operations; plan?: Plan | null; connected?: boolean } = {}) {
   const currentPlan = options.plan === undefined ? plan : options.plan;
-  const { bridge, calls } = fakeBridge({
+  const { bridge, emit, calls } = fakeBridge({
     GetVmixMode: () => ({ mode: 'live', mock_file: '' }),
     ...options.operations,
   });
@@ -96,7 +99,7 @@ function setup(options: { operations?: Operations; plan?: Plan | null; connected
       </I18nProvider>
     </ServicesProvider>,
   );
-  return { props, notify, calls, bridge, user: userEvent.setup() };
+  return { props, notify, calls, emit, user: userEvent.setup() };
 }
 
 describe('SettingsDialog', () => {
@@ -260,7 +263,7 @@ describe('SettingsDialog', () => {
   it('offers a newer version and follows the install phases to a failure', async () => {
     vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Windows NT 10.0)');
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
-    const { notify, bridge, calls, user } = setup({
+    const { notify, emit, calls, user } = setup({
       operations: {
         GetCurrentVersion: () => '1.42.218.0',
         CheckForUpdates: () => ({
@@ -282,12 +285,12 @@ describe('SettingsDialog', () => {
 
     await user.click(within(box).getByRole('button', { name: '⬇️ Update & restart' }));
     expect(calls.some(([name]) => name === 'InstallUpdate')).toBe(true);
-    act(() => bridge.emit('update:install', { phase: 'verify', message: '' }));
+    act(() => emit('update:install', { phase: 'verify', message: '' }));
     const busy = within(box).getByRole('button');
     expect(busy.textContent).toBe('⏳ Verifying signature…');
     expect(busy).toHaveProperty('disabled', true);
 
-    act(() => bridge.emit('update:install', { phase: 'error', message: '' }));
+    act(() => emit('update:install', { phase: 'error', message: '' }));
     expect(box.textContent).toContain('Automatic update failed.');
     await user.click(within(box).getByText('Download'));
     expect(open).toHaveBeenCalledWith('https://example.test/win.exe', '_blank', 'noopener');
