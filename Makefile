@@ -31,8 +31,8 @@ build: backend
 # Every suite runs even when an earlier one failed; the exit code reports any failure.
 test: build
 	@status=0; \
-	echo "== lint (eslint, prettier) =="; \
-	npm run --silent lint && npm run --silent format:check || { status=1; lint=failed; }; \
+	echo "== lint (eslint, prettier, tsc --noEmit) =="; \
+	npm run --silent lint && npm run --silent format:check && npm run --silent typecheck || { status=1; lint=failed; }; \
 	echo "== C++ tests and window smoke test (ctest) =="; \
 	(cd $(BUILD) && ctest --output-on-failure -j2 --timeout 300) || { status=1; cpp=failed; }; \
 	echo "== UI tests (vitest) =="; \
