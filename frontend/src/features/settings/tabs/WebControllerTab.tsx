@@ -18,8 +18,9 @@ const PIN_LENGTH = 4;
 
 export type { WebCtrlStatus };
 
-function readStatus(value: unknown): WebCtrlStatus {
-  const v = (value ?? {}) as Partial<Record<keyof WebCtrlStatus, unknown>>;
+/** The status with every field checked: a stopped server answers with less. */
+function readStatus(value: Partial<WebCtrlStatus> | null | undefined): WebCtrlStatus {
+  const v: Partial<Record<keyof WebCtrlStatus, unknown>> = value ?? {};
   return {
     running: v.running === true,
     port: typeof v.port === 'number' ? v.port : 0,
