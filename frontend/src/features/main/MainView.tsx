@@ -2,7 +2,6 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { I18nProvider, makeI18n } from '../../i18n/I18n';
 import { htmlDir, htmlLang } from '../../i18n/locale';
 import type { Config } from '../../model/config';
-import type { PlanHeader } from '../../model/plan';
 import type { PlanStore } from '../../plan/planStore';
 import { PlanStoreProvider } from '../../plan/usePlanState';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
@@ -149,13 +148,6 @@ export function MainView({
     return () => offs.forEach((off) => off());
   }, [bridge, notify, store, t]);
 
-  const changeHeader = useCallback(
-    (header: PlanHeader) => {
-      store.change({ header }).catch((error: unknown) => console.warn('MarkPlanAsModified', error));
-    },
-    [store],
-  );
-
   const saveConfig = useCallback(
     async (next: Config) => {
       const forced = withForcedValues(next);
@@ -293,12 +285,10 @@ export function MainView({
               <SettingsDialog
                 config={config}
                 effectiveConfig={effective}
-                plan={plan}
                 connected={{ main: vmix.link.main.connected, ads: vmix.link.ads.connected }}
                 vmixState={vmix.raw.main}
                 mock={vmix.mock}
                 onSave={saveConfig}
-                onUpdatePlanHeader={changeHeader}
                 onClose={() => setDialog(null)}
                 onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
               />

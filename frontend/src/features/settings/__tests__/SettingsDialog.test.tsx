@@ -6,6 +6,8 @@ import type { Config } from '../../../model/config';
 import type { Plan } from '../../../model/plan';
 import type { RawBridge } from '../../../bridge';
 import { asPageBridge } from '../../../testing/pageBridge';
+import { PlanStore } from '../../../plan/planStore';
+import { PlanStoreProvider } from '../../../plan/usePlanState';
 import { ServicesProvider } from '../../../ui/services';
 import { effectiveConfig, fallbackConfig } from '../../main/effectiveConfig';
 import { SettingsDialog, playbackHeader, type SettingsDialogProps } from '../SettingsDialog';
@@ -77,29 +79,35 @@ function setup(options: { operations?: Operations; plan?: Plan | null; connected
   const currentPlan = options.plan === undefined ? plan : options.plan;
   const { bridge, emit, calls } = fakeBridge({
     GetVmixMode: () => ({ mode: 'live', mock_file: '' }),
+    MarkPlanAsModified: () => null,
     ...options.operations,
   });
+  const store = new PlanStore(bridge, undefined);
+  if (currentPlan) store.adopt(currentPlan);
+  /** The headers the dialog gave the open plan, in order (each edit marks the plan modified). */
+  const headers = () =>
+    calls.filter(([name]) => name === 'MarkPlanAsModified').map(([, [p]]) => (p as Plan).header);
   const notify = vi.fn();
   const props: SettingsDialogProps = {
     config,
     effectiveConfig: effectiveConfig(config, currentPlan?.header),
-    plan: currentPlan,
     connected: { main: options.connected ?? false, ads: false },
     vmixState: null,
     mock: { main: false, ads: false },
     onSave: vi.fn(() => Promise.resolve()),
-    onUpdatePlanHeader: vi.fn(),
     onClose: vi.fn(),
     onMockModeChanged: vi.fn(),
   };
   render(
     <ServicesProvider value={{ bridge, notify }}>
-      <I18nProvider language="EN">
-        <SettingsDialog {...props} />
-      </I18nProvider>
+      <PlanStoreProvider value={store}>
+        <I18nProvider language="EN">
+          <SettingsDialog {...props} />
+        </I18nProvider>
+      </PlanStoreProvider>
     </ServicesProvider>,
   );
-  return { props, notify, calls, emit, user: userEvent.setup() };
+  return { props, notify, calls, emit, headers, user: userEvent.setup() };
 }
 
 describe('SettingsDialog', () => {
@@ -120,7 +128,7 @@ describe('SettingsDialog', () => {
   });
 
   it("shows the plan's image duration and saves it without touching an unchanged plan", async () => {
-    const { props, user } = setup();
+    const { props, headers, user } = setup();
     await user.click(screen.getByTestId('settings-tab-playback'));
     expect(screen.getByTestId('settings-image-duration')).toHaveProperty('value', '0:08');
 
@@ -137,7 +145,7 @@ describe('SettingsDialog', () => {
       thumbnail_mode: 'always',
     });
     // The plan already plays with these values: it is not marked modified.
-    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+    expect(headers()).toEqual([]);
   });
 
   it('copies the playback values into the header only when one of them differs', () => {
@@ -177,7 +185,7 @@ describe('SettingsDialog', () => {
   });
 
   it('stores what the duration field reads when saved without a plan', async () => {
-    const { props, user } = setup({ plan: null });
+    const { props, headers, user } = setup({ plan: null });
     await user.click(screen.getByTestId('settings-tab-playback'));
     const field = screen.getByTestId('settings-image-duration');
     await user.clear(field);
@@ -185,18 +193,15 @@ describe('SettingsDialog', () => {
     await user.click(screen.getByTestId('settings-save'));
     await waitFor(() => expect(props.onSave).toHaveBeenCalled());
     expect(vi.mocked(props.onSave).mock.calls[0]![0].default_image_duration).toBe(0);
-    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+    expect(headers()).toEqual([]);
   });
 
   it('renames the timeline column at once, even when the dialog is then cancelled', async () => {
-    const { props, user } = setup();
+    const { props, headers, user } = setup();
     const field = screen.getByTestId('settings-column-name');
     await user.clear(field);
     await user.type(field, 'Gfx');
-    expect(props.onUpdatePlanHeader).toHaveBeenLastCalledWith({
-      ...plan.header,
-      live_grafik_column_name: 'Gfx',
-    });
+    expect(headers().at(-1)).toEqual({ ...plan.header, live_grafik_column_name: 'Gfx' });
 
     await user.click(screen.getByTestId('settings-cancel'));
     expect(props.onClose).toHaveBeenCalled();
@@ -207,7 +212,7 @@ describe('SettingsDialog', () => {
     const reload = vi.fn();
     vi.stubGlobal('reloadVmixData', reload);
     let reachable = false;
-    const { props, notify, calls, user } = setup({
+    const { props, headers, notify, calls, user } = setup({
       operations: { TestVmixConnection: () => reachable },
     });
     await user.click(screen.getByTestId('settings-tab-vmix'));
@@ -222,7 +227,7 @@ describe('SettingsDialog', () => {
     expect(vi.mocked(props.onSave).mock.calls[0]![0].vmix_main.ip).toBe('10.9.9.9');
     expect(calls.find(([name]) => name === 'TestVmixConnection')?.[1]).toEqual(['main']);
     expect(props.onClose).not.toHaveBeenCalled();
-    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+    expect(headers()).toEqual([]);
     expect(reload).not.toHaveBeenCalled();
 
     reachable = true;
