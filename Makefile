@@ -31,7 +31,7 @@ build: backend
 # Every suite runs even when an earlier one failed; the exit code reports any failure.
 test: build
 	@status=0; \
-	echo "== lint (eslint, prettier, clang-format) =="; \
+	echo "== lint (eslint, prettier, tsc --noEmit, clang-format) =="; \
 	$(MAKE) --no-print-directory lint || { status=1; lint=failed; }; \
 	echo "== C++ tests and window smoke test (ctest) =="; \
 	(cd $(BUILD) && ctest --output-on-failure -j2 --timeout 300) || { status=1; cpp=failed; }; \
@@ -52,6 +52,7 @@ lint: deps
 	@status=0; \
 	npm run --silent lint || status=1; \
 	npm run --silent format:check || status=1; \
+	npm run --silent typecheck || status=1; \
 	tools/lint/check-cpp-format.sh || status=1; \
 	exit $$status
 

@@ -1,11 +1,16 @@
 import { readdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import type { Locator, Page } from '@playwright/test';
+import type { OpArgs, OpName, OpResult } from '../../frontend/src/bridge/contract';
 import { expect, test, type Backend } from '../fixtures';
 
-/** A bridge call from the page, as the UI makes it. */
-async function call(page: Page, name: string, ...args: unknown[]): Promise<unknown> {
-  return page.evaluate(
+/** A bridge call from the page, as the UI makes it: names and arguments of the UI's contract. */
+async function call<K extends OpName>(
+  page: Page,
+  name: K,
+  ...args: OpArgs<K>
+): Promise<OpResult<K>> {
+  const result = await page.evaluate(
     async ({ name, args }) => {
       const res = await fetch('/bridge/call', {
         method: 'POST',
@@ -18,11 +23,12 @@ async function call(page: Page, name: string, ...args: unknown[]): Promise<unkno
     },
     { name, args },
   );
+  return result as OpResult<K>;
 }
 
 /** Switches the UI language the way a saved setting does: in the file, then a fresh page. */
 async function useLanguage(page: Page, language: string) {
-  const config = (await call(page, 'LoadConfig')) as Record<string, unknown>;
+  const config = await call(page, 'LoadConfig');
   await call(page, 'SaveConfig', { ...config, language });
   await page.reload();
   await expect(page.getByTestId('main-view')).toBeVisible();

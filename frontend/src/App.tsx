@@ -4,6 +4,7 @@ import { HostDialogs } from './components/HostDialog';
 import { ToastProvider, useToast } from './components/Toast';
 import { MainView } from './features/main/MainView';
 import { QuitButton } from './features/main/QuitButton';
+import { PlanStore } from './plan/planStore';
 import type { Services } from './ui/services';
 
 // Bridges that have already announced "dom-ready". StrictMode runs mount
@@ -13,6 +14,9 @@ const announced = new WeakSet<Bridge>();
 function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: (text: string) => void }) {
   const toast = useToast();
   const services = useMemo<Services>(() => ({ bridge, notify: toast.show }), [bridge, toast]);
+  // The open plan, outside every view: auto-playback, the tablet surface and MIDI plan actions
+  // reach it without going through the main view.
+  const planStore = useMemo(() => new PlanStore(bridge), [bridge]);
 
   useEffect(() => bridge.onError((error) => toast.show(error.message, 'error')), [bridge, toast]);
   // The browser host has no window: the page opens what the backend asks it to.
@@ -29,6 +33,7 @@ function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: (text: string) 
     <>
       <MainView
         services={services}
+        planStore={planStore}
         quitButton={
           bridge.kind === 'browser' ? <QuitButton bridge={bridge} onClosed={onClosed} /> : null
         }

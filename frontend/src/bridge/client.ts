@@ -1,5 +1,14 @@
 import { createDesktopTransport, findMessageHandler, type HostCallbacks } from './desktop';
 import { createHttpTransport, type HttpTransport } from './http';
+import type {
+  EmitArgs,
+  EventName,
+  Listener,
+  OpArgs,
+  OpName,
+  OpResult,
+  PageEventName,
+} from './contract';
 import { EventHub } from './hub';
 import {
   BridgeError,
@@ -11,7 +20,8 @@ import {
   type Unsubscribe,
 } from './types';
 
-export interface Bridge {
+/** The bridge by plain names and JSON values: what the transports speak. */
+export interface RawBridge {
   readonly kind: TransportKind;
   /** Runs a backend operation; rejects with a BridgeError carrying the backend's message. */
   call(name: string, ...args: unknown[]): Promise<unknown>;
@@ -33,6 +43,24 @@ export interface Bridge {
   close(): void;
 }
 
+/** The bridge as the page uses it: names, arguments, results and event values of the contract. */
+export interface Bridge extends Omit<RawBridge, 'call' | 'on' | 'once' | 'emit'> {
+  /** Runs a backend operation; rejects with a BridgeError carrying the backend's message. */
+  call<K extends OpName>(name: K, ...args: OpArgs<K>): Promise<OpResult<K>>;
+  on<E extends EventName>(name: E, cb: Listener<E>): Unsubscribe;
+  once<E extends EventName>(name: E, cb: Listener<E>): Unsubscribe;
+  /** Notifies this page's listeners and the backend. */
+  emit<E extends PageEventName>(name: E, ...value: EmitArgs<E>): void;
+}
+
+/**
+ * Gives a raw bridge the contract's types. The one place where the backend's JSON is taken to
+ * be what the contract says; the contract test keeps the names equal to the backend's.
+ */
+export function typedBridge(raw: RawBridge): Bridge {
+  return raw as unknown as Bridge;
+}
+
 export interface BridgeEnvironment {
   /** The window whose `webkit.messageHandlers` is probed and that receives `__cuvelo_host`. */
   window: object;
@@ -42,7 +70,7 @@ export interface BridgeEnvironment {
 
 type HostWindow = { __cuvelo_host?: HostCallbacks };
 
-export function createBridge(env: BridgeEnvironment): Bridge {
+export function createBridge(env: BridgeEnvironment): RawBridge {
   const errorListeners = new Set<(error: Error) => void>();
   const connectionListeners = new Set<(state: ConnectionState) => void>();
 

@@ -151,7 +151,7 @@ export function HostDialogs({ bridge, onError }: HostDialogsProps) {
       setQueue((q) => (q.some((d) => d.id === request.id) ? q : [...q, request]));
     });
     const offClosed = bridge.on('host-dialog-closed', (value) => {
-      const id = (value as { id?: unknown } | undefined)?.id;
+      const id: unknown = value?.id;
       if (typeof id === 'string') setQueue((q) => q.filter((d) => d.id !== id));
     });
     return () => {

@@ -1,3 +1,4 @@
+import type { Bridge } from '../bridge';
 // The page's own vMix client: function calls and state reads over vMix's HTTP
 // interface, one instance per enabled vMix. Unlike the backend's
 // SendVmixCommand it leaves no trace in the backend's logs.
@@ -14,7 +15,7 @@ import { parseVmixState } from './parseVmixState';
 export type VmixTransport = 'direct' | 'passthrough';
 
 /** A backend operation by name, as `bridge.call` offers it. */
-export type BridgeCall = (name: string, ...args: unknown[]) => Promise<unknown>;
+export type BridgeCall = Bridge['call'];
 
 /** The thumbnail server's list of an input's items: `items.json` text or its parsed object. */
 export type ThumbServerItems = (inputKey: string) => Promise<unknown>;

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { EventHub } from '../../bridge/hub';
+import { asPageBridge } from '../../testing/pageBridge';
 import { HostDialog, HostDialogs } from '../HostDialog';
 import { initialPath, parseHostDialog, type HostDialogRequest } from '../hostDialogRequest';
 
@@ -89,7 +90,7 @@ describe('HostDialogs', () => {
       on: (name: string, cb: (value?: unknown) => void) => hub.on(name, cb),
       answerDialog: vi.fn(() => Promise.resolve()),
     };
-    render(<HostDialogs bridge={bridge} />);
+    render(<HostDialogs bridge={asPageBridge(bridge)} />);
     const send = (name: string, value: unknown) =>
       act(() => hub.dispatch({ name, hasValue: true, value, origin: 'backend' }));
     const title = () => screen.queryByTestId('host-dialog-title')?.textContent ?? null;

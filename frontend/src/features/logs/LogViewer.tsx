@@ -4,6 +4,7 @@ import { Dialog } from '../../ui/Dialog';
 import { openExternal } from '../../ui/openExternal';
 import { fileName as fileNameOf, folderUrl } from '../../ui/paths';
 import { useServices } from '../../ui/services';
+import type { LogPaths } from '../../model/logs';
 import './logs.css';
 
 const DEFAULT_LINES = 200;
@@ -25,11 +26,6 @@ const LINE_CHOICES: { lines: number; label: (t: I18n['t']) => string }[] = [
 export function sessionIdOf(fileName: string): string {
   const match = /^(?:session_|vmix_commands_)?(.*?)(?:\.log)?$/.exec(fileName);
   return match?.[1] ?? fileName;
-}
-
-interface LogPaths {
-  logs: string;
-  current: string;
 }
 
 type Lines = { state: 'loading' } | { state: 'error' } | { state: 'ready'; lines: string[] };
@@ -75,9 +71,8 @@ export function LogViewer({ onClose }: { onClose: () => void }) {
   useEffect(() => {
     bridge.call('GetLogPaths').then(
       (value) => {
-        const v = (value ?? {}) as Partial<Record<keyof LogPaths, unknown>>;
         const text = (x: unknown) => (typeof x === 'string' ? x : '');
-        if (open.current) setPaths({ logs: text(v.logs), current: text(v.current) });
+        if (open.current) setPaths({ logs: text(value?.logs), current: text(value?.current) });
       },
       () => {
         // Without the paths the header shows no session; the lines may still load.

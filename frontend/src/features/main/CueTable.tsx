@@ -1,23 +1,16 @@
 import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { Plan } from '../../model/plan';
+import { usePlanState, usePlanStore } from '../../plan/usePlanState';
 import { StayAwakeToggle } from './StayAwakeToggle';
 
 /** The plan's cues, read-only, in rundown order. */
-export function CueTable({
-  plan,
-  config,
-  selectedCueId,
-  appended,
-  onSelect,
-}: {
-  plan: Plan;
-  config: Config;
-  selectedCueId: string | null;
-  appended: Set<string>;
-  onSelect: (id: string) => void;
-}) {
+export function CueTable({ plan, config }: { plan: Plan; config: Config }) {
   const { t } = useI18n();
+  const store = usePlanStore();
+  const selectedCueId = usePlanState((s) => s.selectedCueId);
+  const appended = usePlanState((s) => s.appended);
+  const onSelect = (id: string) => store.select(id);
   const column = config.live_grafik_column_name || 'Live/Grafik';
   return (
     <section className="cue-area" data-testid="cue-area">

@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useI18n } from '../../i18n/I18n';
-import type { Plan } from '../../model/plan';
 import { useServices } from '../../ui/services';
 import { fileName } from './fileNames';
-import type { LayoutMode, OpenDialog } from './MainView';
+import type { LayoutMode } from '../../plan/planStore';
+import { usePlanState, usePlanStore } from '../../plan/usePlanState';
+import type { OpenDialog } from './MainView';
 
 /** Local time, 24-hour HH:MM:SS, whatever the UI language (German digits and colons). */
 export function formatClock(date: Date): string {
@@ -188,11 +189,6 @@ function Dropdown({
 }
 
 export interface HeaderBarProps {
-  plan: Plan | null;
-  modified: boolean;
-  recent: string[];
-  appendedCount: number;
-  layout: LayoutMode;
   dark: boolean;
   connected: boolean;
   mock: boolean;
@@ -205,7 +201,6 @@ export interface HeaderBarProps {
   onSaveAs: () => void;
   onClose: () => void;
   onDialog: (dialog: OpenDialog) => void;
-  onLayout: (mode: LayoutMode) => void;
   onTheme: () => void;
   onRefresh: () => void;
   quitButton?: ReactNode;
@@ -213,6 +208,12 @@ export interface HeaderBarProps {
 
 export function HeaderBar(p: HeaderBarProps) {
   const { t } = useI18n();
+  const store = usePlanStore();
+  const plan = usePlanState((s) => s.plan);
+  const modified = usePlanState((s) => s.modified);
+  const recent = usePlanState((s) => s.recent);
+  const appendedCount = usePlanState((s) => s.appended.size);
+  const layout = usePlanState((s) => s.layout);
   const { notify } = useServices();
   const notYet = (name: string) => notify(t('app.notAvailable', { name }), 'info');
   const layouts: { mode: LayoutMode; label: string }[] = [
@@ -242,10 +243,10 @@ export function HeaderBar(p: HeaderBarProps) {
           📱
         </span>
       ) : null}
-      {p.plan ? (
+      {plan ? (
         <>
-          <span className="plan-name" data-testid="header-plan-name" title={p.plan.name}>
-            📋 {p.plan.name}
+          <span className="plan-name" data-testid="header-plan-name" title={plan.name}>
+            📋 {plan.name}
           </span>
           <button
             type="button"
@@ -254,7 +255,7 @@ export function HeaderBar(p: HeaderBarProps) {
             onClick={p.onClose}
             data-testid="close-plan"
           >
-            {p.modified ? (
+            {modified ? (
               <span className="modified-dot" data-testid="modified-dot">
                 ●
               </span>
@@ -289,7 +290,7 @@ export function HeaderBar(p: HeaderBarProps) {
               >
                 {t('menu.append')}
               </button>
-              {p.appendedCount > 0 ? (
+              {appendedCount > 0 ? (
                 <button
                   type="button"
                   role="menuitem"
@@ -302,10 +303,10 @@ export function HeaderBar(p: HeaderBarProps) {
                 </button>
               ) : null}
               <div className="menu-caption">{t('menu.recentFiles')}</div>
-              {p.recent.length === 0 ? (
+              {recent.length === 0 ? (
                 <div className="menu-empty">{t('app.noRecentPlans')}</div>
               ) : (
-                p.recent.slice(0, 10).map((path) => (
+                recent.slice(0, 10).map((path) => (
                   <button
                     type="button"
                     role="menuitem"
@@ -329,14 +330,14 @@ export function HeaderBar(p: HeaderBarProps) {
         <button
           type="button"
           className="btn"
-          disabled={!p.plan}
+          disabled={!plan}
           onClick={p.onSave}
           data-testid="save-plan"
           title={t('menu.save')}
         >
           <MajorLabel label={t('menu.save')} />
         </button>
-        <Dropdown label="▾" testId="save-menu" disabled={!p.plan}>
+        <Dropdown label="▾" testId="save-menu" disabled={!plan}>
           {(close) => (
             <button
               type="button"
@@ -352,7 +353,7 @@ export function HeaderBar(p: HeaderBarProps) {
           )}
         </Dropdown>
       </div>
-      {p.plan ? (
+      {plan ? (
         <ToolButton
           label={t('menu.planData')}
           onClick={() => p.onDialog('planData')}
@@ -362,7 +363,7 @@ export function HeaderBar(p: HeaderBarProps) {
       <ToolButton
         label={t('menu.export')}
         minor
-        disabled={!p.plan}
+        disabled={!plan}
         onClick={() => notYet(t('menu.export'))}
       />
       <ToolButton label={t('menu.midi')} minor onClick={() => notYet(t('menu.midi'))} />
@@ -391,15 +392,15 @@ export function HeaderBar(p: HeaderBarProps) {
             <button
               type="button"
               role="menuitemradio"
-              aria-checked={p.layout === mode}
+              aria-checked={layout === mode}
               key={mode}
               onClick={() => {
                 close();
-                p.onLayout(mode);
+                store.setLayout(mode);
               }}
               data-testid={`layout-${mode}`}
             >
-              <span className="tick">{p.layout === mode ? '✓' : ''}</span>
+              <span className="tick">{layout === mode ? '✓' : ''}</span>
               {label}
             </button>
           ))

@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useLatest } from '../../ui/useLatest';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { I18nProvider, makeI18n } from '../../i18n/I18n';
 import { htmlDir, htmlLang } from '../../i18n/locale';
 import type { Config } from '../../model/config';
-import type { Plan, PlanHeader } from '../../model/plan';
+import type { PlanStore } from '../../plan/planStore';
+import { PlanStoreProvider } from '../../plan/usePlanState';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
 import { enrichInputs } from '../../vmix/enrichInputs';
 import { LogViewer } from '../logs/LogViewer';
@@ -17,25 +17,14 @@ import { HeaderBar } from './HeaderBar';
 import { LoadingScreen } from './LoadingScreen';
 import { SidePanel } from './SidePanel';
 import { UpdateBanner } from './UpdateBanner';
-import { usePlanFiles, type PlanDoc } from './usePlanFiles';
+import { usePlanFiles } from './usePlanFiles';
 import { useShortcuts } from './useShortcuts';
 import { useVmixLink } from './useVmixLink';
 import { WelcomeScreen } from './WelcomeScreen';
 import './main.css';
 
-export type LayoutMode = 'split' | 'focus' | 'ptz';
+export type { LayoutMode } from '../../plan/planStore';
 export type OpenDialog = 'settings' | 'planData' | 'logs' | 'planName' | null;
-
-const LAYOUT_KEY = 'cuvelo_layout_mode';
-
-function storedLayout(): LayoutMode {
-  try {
-    const value = localStorage.getItem(LAYOUT_KEY);
-    return value === 'focus' || value === 'ptz' || value === 'split' ? value : 'split';
-  } catch {
-    return 'split';
-  }
-}
 
 declare global {
   interface Window {
@@ -46,26 +35,25 @@ declare global {
 }
 
 /**
- * The main view: owns the settings, the open plan, the vMix link, layout,
- * theme and language, draws header, main area and dialogs, and starts it all.
+ * The main view: owns the settings, the vMix link, theme and language, draws header, main area
+ * and dialogs, and starts it all. The open plan lives in the plan store.
  */
 export function MainView({
   services,
+  planStore: store,
   quitButton,
 }: {
   services: Services;
+  planStore: PlanStore;
   /** The browser host's stand-in for the window's close button. */
   quitButton?: React.ReactNode;
 }) {
   const { bridge, notify } = services;
   const [config, setConfig] = useState<Config | null>(null);
-  const [plan, setPlan] = useState<Plan | null>(null);
-  const [selectedCueId, setSelectedCueId] = useState<string | null>(null);
-  const [appended, setAppended] = useState<Set<string>>(new Set());
-  const [filePath, setFilePath] = useState('');
-  const [modified, setModified] = useState(false);
-  const [recent, setRecent] = useState<string[]>([]);
-  const [layout, setLayoutState] = useState<LayoutMode>(storedLayout);
+  const { plan, filePath, modified, layout } = useSyncExternalStore(
+    store.subscribe,
+    store.getState,
+  );
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [webControllerRunning, setWebControllerRunning] = useState(false);
 
@@ -115,7 +103,7 @@ export function MainView({
     void (async () => {
       let loaded: Config;
       try {
-        const answer = (await bridge.call('LoadConfig')) as Config | null;
+        const answer = await bridge.call('LoadConfig');
         loaded = answer ? withForcedValues(answer) : fallbackConfig();
       } catch (error) {
         console.warn('LoadConfig failed, using the built-in settings', error);
@@ -132,94 +120,33 @@ export function MainView({
   // Start, in parallel: recent files and the web controller flag.
   useEffect(() => {
     bridge.call('GetRecentFiles').then(
-      (list) => setRecent(Array.isArray(list) ? (list as string[]) : []),
-      () => setRecent([]),
+      (list) => store.setRecent(Array.isArray(list) ? list : []),
+      () => store.setRecent([]),
     );
     bridge.call('GetWebControllerStatus').then(
-      (status) =>
-        setWebControllerRunning((status as { running?: boolean } | null)?.running === true),
+      (status) => setWebControllerRunning(status?.running === true),
       () => setWebControllerRunning(false),
     );
-    return bridge.on('recent-files-updated', (list) => {
-      if (Array.isArray(list)) setRecent(list as string[]);
-    });
-  }, [bridge]);
+  }, [bridge, store]);
 
-  const planRef = useLatest(plan);
+  // The backend's document events: the store follows the file, its mark and the recent list.
+  useEffect(() => store.connect(), [store]);
 
-  const opened = useCallback(
-    (next: Plan) => {
-      setPlan(next);
-      setSelectedCueId(null);
-      setAppended(new Set());
-      bridge.call('RefreshVmixActs').catch(() => undefined);
-    },
-    [bridge],
-  );
+  const files = usePlanFiles(services, i18n, store);
 
-  const doc: PlanDoc = {
-    plan,
-    adopt(next, how) {
-      if (how === 'opened') opened(next);
-      else setPlan(next);
-      if (how === 'created') setModified(true);
-    },
-    clear() {
-      setPlan(null);
-      setSelectedCueId(null);
-      setAppended(new Set());
-      setFilePath('');
-      setModified(false);
-    },
-    setModified,
-    addAppended: (ids) => setAppended((prev) => new Set([...prev, ...ids])),
-  };
-  const files = usePlanFiles(services, i18n, doc);
-
-  // The backend's file events.
+  // The backend's file events, as the operator sees them.
   useEffect(() => {
     const offs = [
-      bridge.on('file-opened', (value) => {
-        const next = value as Plan | undefined;
+      bridge.on('file-opened', (next) => {
         if (!next) return;
-        opened(next);
+        store.opened(next);
         notify(t('messages.planLoadedSuccess', { name: next.name }), 'success');
       }),
-      bridge.on('current-file-changed', (value) =>
-        setFilePath(typeof value === 'string' ? value : ''),
-      ),
-      bridge.on('plan-modified', () => setModified(true)),
-      // The saved file is the open one from now on (a Save As names a new file).
-      bridge.on('file-saved', (value) => {
-        if (typeof value === 'string' && value) setFilePath(value);
-        setModified(false);
-        notify(t('messages.saved'), 'success');
-      }),
-      bridge.on('webctrl-status', (value) =>
-        setWebControllerRunning((value as { running?: boolean } | null)?.running === true),
-      ),
+      bridge.on('file-saved', () => notify(t('messages.saved'), 'success')),
+      bridge.on('webctrl-status', (value) => setWebControllerRunning(value?.running === true)),
     ];
     return () => offs.forEach((off) => off());
-  }, [bridge, notify, opened, t]);
-
-  // Edits made in the UI: the backend keeps the same plan so its close and quit questions see them.
-  const changePlan = useCallback(
-    (next: Plan) => {
-      setPlan(next);
-      setModified(true);
-      bridge
-        .call('MarkPlanAsModified', next)
-        .catch((error: unknown) => console.warn('MarkPlanAsModified', error));
-    },
-    [bridge],
-  );
-  const changeHeader = useCallback(
-    (header: PlanHeader) => {
-      const current = planRef.current;
-      if (current) changePlan({ ...current, header });
-    },
-    [changePlan, planRef],
-  );
+  }, [bridge, notify, store, t]);
 
   const saveConfig = useCallback(
     async (next: Config) => {
@@ -242,15 +169,6 @@ export function MainView({
     }
   }, [config, dark, saveConfig, notify, t]);
 
-  const setLayout = useCallback((mode: LayoutMode) => {
-    setLayoutState(mode);
-    try {
-      localStorage.setItem(LAYOUT_KEY, mode);
-    } catch {
-      // Storage unavailable: the choice lasts until the page reloads.
-    }
-  }, []);
-
   // Hooks for other views and the mock-mode change event.
   const { reload, updateMockMode } = vmix;
   useEffect(() => {
@@ -261,7 +179,7 @@ export function MainView({
       void (async () => {
         await updateMockMode();
         try {
-          const answer = (await bridge.call('LoadConfig')) as Config | null;
+          const answer = await bridge.call('LoadConfig');
           if (answer) setConfig(answer);
         } catch (error) {
           console.warn('LoadConfig after a mock-mode change', error);
@@ -319,98 +237,80 @@ export function MainView({
   return (
     <I18nProvider language={language}>
       <ServicesProvider value={servicesValue}>
-        <div className="main-view" data-testid="main-view" data-layout={layout}>
-          <UpdateBanner />
-          <HeaderBar
-            plan={plan}
-            modified={modified}
-            recent={recent}
-            appendedCount={appended.size}
-            layout={layout}
-            dark={dark}
-            connected={vmix.link.main.connected}
-            mock={vmix.mock.main}
-            webControllerRunning={webControllerRunning}
-            onOpen={() => void files.open()}
-            onOpenRecent={(path) => void files.openPath(path, true)}
-            onAppend={() => void files.append()}
-            onRescan={() =>
-              void vmix
-                .refresh(false)
-                .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
-            }
-            onSave={() => void files.save()}
-            onSaveAs={() => void files.saveAs()}
-            onClose={() => void files.close()}
-            onDialog={setDialog}
-            onLayout={setLayout}
-            onTheme={() => void toggleTheme()}
-            onRefresh={() => {
-              void vmix.refresh(true);
-              bridge.call('RefreshVmixActs').catch(() => undefined);
-              window.refreshVmixThumbnails?.();
-            }}
-            quitButton={quitButton}
-          />
-          <main className="main-area" ref={mainAreaRef}>
-            {plan ? (
-              <CueTable
-                plan={plan}
-                config={effective}
-                selectedCueId={selectedCueId}
-                appended={appended}
-                onSelect={setSelectedCueId}
-              />
-            ) : (
-              <WelcomeScreen
-                recent={recent}
-                connected={vmix.link.main.connected}
-                state={vmix.raw.main}
-                inputCount={vmix.inputs.main.length}
-                onCreate={() => setDialog('planName')}
-                onOpen={() => void files.open()}
-                onAppend={() => void files.append()}
-                onOpenRecent={(path) => void files.openPath(path, true)}
-              />
-            )}
-            {side}
-          </main>
-          {dialog === 'settings' ? (
-            <SettingsDialog
-              config={config}
-              effectiveConfig={effective}
-              plan={plan}
-              connected={{ main: vmix.link.main.connected, ads: vmix.link.ads.connected }}
-              vmixState={vmix.raw.main}
-              mock={vmix.mock}
-              onSave={saveConfig}
-              onUpdatePlanHeader={changeHeader}
-              onClose={() => setDialog(null)}
-              onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
-            />
-          ) : null}
-          {dialog === 'planData' && plan ? (
-            <PlanDataDialog
-              plan={plan}
-              onRename={(name) => planRef.current && changePlan({ ...planRef.current, name })}
-              onHeaderChange={changeHeader}
-              onClose={() => setDialog(null)}
-            />
-          ) : null}
-          {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
-          {dialog === 'planName' ? (
-            <PlanNameDialog
-              initialName=""
-              showName={plan?.header.sendung}
-              fileName={filePath || undefined}
-              onSave={(name) => {
-                setDialog(null);
-                void files.create(name);
+        <PlanStoreProvider value={store}>
+          <div className="main-view" data-testid="main-view" data-layout={layout}>
+            <UpdateBanner />
+            <HeaderBar
+              dark={dark}
+              connected={vmix.link.main.connected}
+              mock={vmix.mock.main}
+              webControllerRunning={webControllerRunning}
+              onOpen={() => void files.open()}
+              onOpenRecent={(path) => void files.openPath(path, true)}
+              onAppend={() => void files.append()}
+              onRescan={() =>
+                void vmix
+                  .refresh(false)
+                  .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
+              }
+              onSave={() => void files.save()}
+              onSaveAs={() => void files.saveAs()}
+              onClose={() => void files.close()}
+              onDialog={setDialog}
+              onTheme={() => void toggleTheme()}
+              onRefresh={() => {
+                void vmix.refresh(true);
+                bridge.call('RefreshVmixActs').catch(() => undefined);
+                window.refreshVmixThumbnails?.();
               }}
-              onClose={() => setDialog(null)}
+              quitButton={quitButton}
             />
-          ) : null}
-        </div>
+            <main className="main-area" ref={mainAreaRef}>
+              {plan ? (
+                <CueTable plan={plan} config={effective} />
+              ) : (
+                <WelcomeScreen
+                  connected={vmix.link.main.connected}
+                  state={vmix.raw.main}
+                  inputCount={vmix.inputs.main.length}
+                  onCreate={() => setDialog('planName')}
+                  onOpen={() => void files.open()}
+                  onAppend={() => void files.append()}
+                  onOpenRecent={(path) => void files.openPath(path, true)}
+                />
+              )}
+              {side}
+            </main>
+            {dialog === 'settings' ? (
+              <SettingsDialog
+                config={config}
+                effectiveConfig={effective}
+                connected={{ main: vmix.link.main.connected, ads: vmix.link.ads.connected }}
+                vmixState={vmix.raw.main}
+                mock={vmix.mock}
+                onSave={saveConfig}
+                onClose={() => setDialog(null)}
+                onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
+              />
+            ) : null}
+            {dialog === 'planData' && plan ? (
+              <PlanDataDialog plan={plan} onClose={() => setDialog(null)} />
+            ) : null}
+            {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
+            {dialog === 'planName' ? (
+              <PlanNameDialog
+                initialName=""
+                showName={plan?.header.sendung}
+                fileName={filePath || undefined}
+                onSave={(name) => {
+                  setDialog(null);
+                  void files.create(name);
+                }}
+                onClose={() => setDialog(null)}
+              />
+            ) : null}
+          </div>
+        </PlanStoreProvider>
       </ServicesProvider>
     </I18nProvider>
   );

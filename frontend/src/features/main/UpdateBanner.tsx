@@ -25,7 +25,7 @@ export function UpdateBanner() {
     Promise.all([bridge.call('CheckForUpdates'), bridge.call('GetCurrentVersion')]).then(
       ([check, version]) => {
         if (!current) return;
-        const manifest = (check ?? {}) as UpdateInfo;
+        const manifest: UpdateInfo = check ?? {};
         if (
           manifest.version &&
           typeof version === 'string' &&

@@ -1,9 +1,9 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixState } from '../../model/vmix';
+import { usePlanState } from '../../plan/usePlanState';
 import { fileName } from './fileNames';
 
 export function WelcomeScreen({
-  recent,
   connected,
   state,
   inputCount,
@@ -12,7 +12,6 @@ export function WelcomeScreen({
   onAppend,
   onOpenRecent,
 }: {
-  recent: string[];
   connected: boolean;
   state: VmixState | null;
   inputCount: number;
@@ -22,6 +21,7 @@ export function WelcomeScreen({
   onOpenRecent: (path: string) => void;
 }) {
   const { t } = useI18n();
+  const recent = usePlanState((s) => s.recent);
   return (
     <section className="welcome" data-testid="welcome-screen">
       <div className="welcome-card">

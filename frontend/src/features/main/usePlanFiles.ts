@@ -1,31 +1,20 @@
 import { useCallback } from 'react';
-import type { Plan } from '../../model/plan';
 import type { I18n } from '../../i18n/I18n';
+import type { PlanStore } from '../../plan/planStore';
 import { errorText, type Services } from '../../ui/services';
 import { appendModule, moduleNameOf } from './appendModule';
 import { fileName, planNameFromPath } from './fileNames';
 
-/** The plan state the file operations read and replace. */
-export interface PlanDoc {
-  plan: Plan | null;
-  /** Makes a plan current (opened, created, appended into an empty workspace). */
-  adopt(plan: Plan, how: 'opened' | 'created' | 'appended' | 'saved'): void;
-  /** Clears plan, selection, appended set, path and modified flag. */
-  clear(): void;
-  setModified(modified: boolean): void;
-  addAppended(ids: string[]): void;
-}
-
 /** Open, recent, save, save as, close, create and append, with their toasts. */
-export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
+export function usePlanFiles(services: Services, i18n: I18n, store: PlanStore) {
   const { bridge, notify } = services;
   const { t } = i18n;
 
   const openPath = useCallback(
     async (path: string, fromRecent: boolean) => {
       try {
-        const plan = (await bridge.call('LoadPlanFromPath', path)) as Plan;
-        doc.adopt(plan, 'opened');
+        const plan = await bridge.call('LoadPlanFromPath', path);
+        store.opened(plan);
         notify(
           fromRecent
             ? t('messages.planLoaded', { name: fileName(path) })
@@ -39,12 +28,12 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
         );
       }
     },
-    [bridge, notify, t, doc],
+    [bridge, notify, t, store],
   );
 
   const open = useCallback(async () => {
     try {
-      const path = (await bridge.call('ShowOpenDialog')) as string;
+      const path = await bridge.call('ShowOpenDialog');
       if (!path) return;
       await openPath(path, false);
     } catch (error) {
@@ -53,20 +42,18 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
   }, [bridge, notify, t, openPath]);
 
   const saveAs = useCallback(async () => {
-    const plan = doc.plan;
+    const plan = store.getState().plan;
     if (!plan) {
       notify(t('messages.noPlanToSave'), 'error');
       return;
     }
     try {
-      const path = (await bridge.call(
-        'ShowSaveDialog',
-        plan.name || t('messages.newShow'),
-      )) as string;
+      const path = await bridge.call('ShowSaveDialog', plan.name || t('messages.newShow'));
       if (!path) return;
       const name = planNameFromPath(path);
-      const saved = (await bridge.call('SavePlanToPath', { ...plan, name }, path)) as Plan | null;
-      doc.adopt(saved ?? { ...plan, name }, 'saved');
+      // The backend answers nothing: the page keeps its plan under the file's name.
+      await bridge.call('SavePlanToPath', { ...plan, name }, path);
+      store.adopt({ ...plan, name });
       notify(t('messages.planSavedSuccess', { name }), 'success');
     } catch (error) {
       const message = errorText(error);
@@ -77,10 +64,10 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
         'error',
       );
     }
-  }, [bridge, notify, t, doc]);
+  }, [bridge, notify, t, store]);
 
   const save = useCallback(async () => {
-    const plan = doc.plan;
+    const plan = store.getState().plan;
     if (!plan) {
       notify(t('messages.noPlanToSave'), 'error');
       return;
@@ -92,58 +79,59 @@ export function usePlanFiles(services: Services, i18n: I18n, doc: PlanDoc) {
       console.warn('quick save failed, asking where to save', error);
       await saveAs();
     }
-  }, [bridge, notify, t, doc, saveAs]);
+  }, [bridge, notify, t, store, saveAs]);
 
   const close = useCallback(async () => {
-    const plan = doc.plan;
+    const plan = store.getState().plan;
     if (!plan) return;
     try {
       if ((await bridge.call('ClosePlan', plan)) !== true) return;
-      doc.clear();
+      store.clear();
       notify(t('app.planClosed'), 'info');
     } catch (error) {
       notify(`${t('app.closeError')}: ${errorText(error)}`, 'error');
     }
-  }, [bridge, notify, t, doc]);
+  }, [bridge, notify, t, store]);
 
   const create = useCallback(
     async (name: string) => {
       try {
-        const plan = (await bridge.call('CreateNewPlan', name)) as Plan;
-        doc.adopt(plan, 'created');
+        const plan = await bridge.call('CreateNewPlan', name);
         // A new plan has no file yet: the backend's mark follows the ● it shows, so that closing
         // and quitting ask before it is lost.
-        await bridge
-          .call('MarkPlanAsModified', plan)
+        await store
+          .created(plan)
           .catch((error: unknown) => console.warn('MarkPlanAsModified', error));
         notify(t('messages.planCreatedSuccess', { name: plan.name || name }), 'success');
       } catch (error) {
         notify(`${t('messages.createError')}: ${errorText(error)}`, 'error');
       }
     },
-    [bridge, notify, t, doc],
+    [bridge, notify, t, store],
   );
 
   const append = useCallback(async () => {
     try {
-      const path = (await bridge.call('ShowAppendDialog')) as string;
+      const path = await bridge.call('ShowAppendDialog');
       if (!path) return;
-      const module = (await bridge.call('LoadPlanForAppend', path)) as Plan;
+      const module = await bridge.call('LoadPlanForAppend', path);
       const name = moduleNameOf(module, path);
       if (!module.cues || module.cues.length === 0) {
         notify(t('append.empty', { name }), 'warning');
         return;
       }
-      const result = appendModule(doc.plan, { ...module, cues: module.cues }, name, Date.now());
-      doc.adopt(result.plan, 'appended');
-      doc.addAppended(result.ids);
-      doc.setModified(true);
-      await bridge.call('MarkPlanAsModified', result.plan);
+      const result = appendModule(
+        store.getState().plan,
+        { ...module, cues: module.cues },
+        name,
+        Date.now(),
+      );
+      await store.appendedCues(result.plan, result.ids);
       notify(t('append.success', { name, count: result.ids.length }), 'success');
     } catch (error) {
       notify(`${t('append.error')}: ${errorText(error)}`, 'error');
     }
-  }, [bridge, notify, t, doc]);
+  }, [bridge, notify, t, store]);
 
   return { open, openPath, save, saveAs, close, create, append };
 }

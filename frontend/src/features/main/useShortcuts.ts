@@ -4,6 +4,7 @@ import type { Config } from '../../model/config';
 import type { Plan } from '../../model/plan';
 import type { Services } from '../../ui/services';
 import { errorText } from '../../ui/services';
+import { sendVmixFunction } from '../../vmix/send';
 import type { VmixApiService } from '../../vmix/VmixApiService';
 import { isInDialog, isTypingTarget, shortcutFor } from './shortcuts';
 
@@ -25,28 +26,16 @@ export interface ShortcutDeps {
   };
 }
 
-/** Sends one function to the main vMix: through the page's client, else through the backend. */
-async function send(deps: ShortcutDeps, fn: string, params: Record<string, string>): Promise<void> {
-  if (deps.mainService) {
-    const result = await deps.mainService.executeCommand(fn, params);
-    if (!result.success) throw new Error(result.error ?? 'vMix call failed');
-    return;
-  }
-  await deps.services.bridge.call('SendVmixCommand', 'main', fn, params);
-}
+const send = (deps: ShortcutDeps, fn: string, params: Record<string, string>) =>
+  sendVmixFunction({ service: deps.mainService, bridge: deps.services.bridge }, fn, params);
 
-/** Puts input n on preview, with the backend as second road. */
+/** Puts input n on preview. */
 export async function previewByNumber(deps: ShortcutDeps, n: number): Promise<void> {
   const { bridge, notify } = deps.services;
   const log = (line: string) => bridge.call('LogMessage', line).catch(() => undefined);
   void log(`Input preview initiated: Input ${n}`);
   try {
-    let sent = false;
-    if (deps.mainService) {
-      const result = await deps.mainService.executeCommand('PreviewInput', { Input: String(n) });
-      sent = result.success;
-    }
-    if (!sent) await bridge.call('SendVmixCommand', 'main', 'PreviewInput', { Input: String(n) });
+    await send(deps, 'PreviewInput', { Input: String(n) });
     notify(`👁️ Input ${n} → Preview`, 'success', 2000);
     void deps.refresh(false);
   } catch (error) {

@@ -3,7 +3,7 @@ import { useLatest } from '../../ui/useLatest';
 import type { Config } from '../../model/config';
 import type { VmixInput, VmixInstance, VmixState } from '../../model/vmix';
 import type { Services } from '../../ui/services';
-import { VmixApiService } from '../../vmix/VmixApiService';
+import { VmixApiService, type BridgeCall } from '../../vmix/VmixApiService';
 import {
   afterFeedLink,
   afterLightProbe,
@@ -89,7 +89,7 @@ export function useVmixLink(
   const adsPort = config?.vmix_ads.port ?? 0;
   const clients = useMemo(() => {
     const transport = bridge.kind === 'browser' ? ('passthrough' as const) : ('direct' as const);
-    const call = (name: string, ...args: unknown[]) => bridge.call(name, ...args);
+    const call: BridgeCall = (name, ...args) => bridge.call(name, ...args);
     const result: Partial<PerInstance<VmixApiService>> = {};
     if (mainOn) result.main = new VmixApiService(mainHost, mainPort, { transport, call });
     if (adsOn) result.ads = new VmixApiService(adsHost, adsPort, { transport, call });
@@ -110,7 +110,7 @@ export function useVmixLink(
   const readMockFlags = useCallback(async (): Promise<PerInstance<boolean>> => {
     const flag = async (target: VmixInstance) => {
       try {
-        const mode = (await bridge.call('GetVmixMode', target)) as { mode?: string } | null;
+        const mode = await bridge.call('GetVmixMode', target);
         return mode?.mode === 'mock';
       } catch {
         return false;
@@ -131,7 +131,7 @@ export function useVmixLink(
     async (instance: VmixInstance, isMock: boolean) => {
       if (isMock) {
         try {
-          const list = (await bridge.call('GetVmixInputs', instance)) as VmixInput[] | null;
+          const list = await bridge.call('GetVmixInputs', instance);
           setInputs((prev) => ({ ...prev, [instance]: list ?? [] }));
           record(instance, true);
         } catch {
@@ -166,7 +166,7 @@ export function useVmixLink(
             record(instance, false);
             return;
           }
-          const list = (await bridge.call('GetVmixInputs', 'main')) as VmixInput[] | null;
+          const list = await bridge.call('GetVmixInputs', 'main');
           setInputs((prev) => ({ ...prev, main: list ?? [] }));
           record(instance, true);
         } catch {
@@ -295,7 +295,7 @@ export function useVmixLink(
   useEffect(
     () =>
       bridge.on('vmix-acts-link', (value) => {
-        const { host, connected } = (value ?? {}) as { host?: unknown; connected?: unknown };
+        const { host, connected } = value;
         const cfg = live.current.config?.vmix_main;
         if (!cfg?.enabled || typeof host !== 'string' || host !== hostOf(cfg.ip)) return;
         feedHostRef.current = connected === true ? host : null;
@@ -312,7 +312,7 @@ export function useVmixLink(
   useEffect(
     () =>
       bridge.on('vmix-acts', (value) => {
-        if (value && typeof value === 'object') setActs(value as Record<string, string>);
+        if (value && typeof value === 'object') setActs(value);
       }),
     [bridge],
   );

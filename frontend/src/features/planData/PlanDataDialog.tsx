@@ -1,24 +1,21 @@
 import { useI18n, type I18n } from '../../i18n/I18n';
 import type { Plan, PlanHeader } from '../../model/plan';
+import { usePlanStore } from '../../plan/usePlanState';
 import { Dialog } from '../../ui/Dialog';
 import { HeaderEditor } from './HeaderEditor';
 import './planData.css';
 
 /**
- * The plan's name and header. There is no save here: every edit goes to the open plan at
- * once (the caller replaces its copy and marks the plan modified), and closing keeps it.
+ * The open plan's name and header. There is no save here: every edit goes to the open plan at
+ * once (the plan store replaces its copy and marks the plan modified), and closing keeps it.
  */
-export function PlanDataDialog({
-  plan,
-  onRename,
-  onHeaderChange,
-  onClose,
-}: {
-  plan: Plan;
-  onRename: (name: string) => void;
-  onHeaderChange: (header: PlanHeader) => void;
-  onClose: () => void;
-}) {
+export function PlanDataDialog({ plan, onClose }: { plan: Plan; onClose: () => void }) {
+  const store = usePlanStore();
+  const change = (patch: Partial<Plan>) => {
+    store.change(patch).catch((error: unknown) => console.warn('MarkPlanAsModified', error));
+  };
+  const onRename = (name: string) => change({ name });
+  const onHeaderChange = (header: PlanHeader) => change({ header });
   const i18n = useI18n();
   const t: I18n['t'] = (key, values) => i18n.t(key, values);
   return (

@@ -1,7 +1,8 @@
 import { useState, type JSX, type ReactNode } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
-import type { Plan, PlanHeader } from '../../model/plan';
+import type { PlanHeader } from '../../model/plan';
+import { usePlanState, usePlanStore } from '../../plan/usePlanState';
 import type { VmixState } from '../../model/vmix';
 import { Dialog } from '../../ui/Dialog';
 import { errorText, useServices } from '../../ui/services';
@@ -18,14 +19,11 @@ import './settings.css';
 export interface SettingsDialogProps {
   config: Config;
   effectiveConfig: Config;
-  plan: Plan | null;
   connected: { main: boolean; ads: boolean };
   vmixState: VmixState | null;
   mock: { main: boolean; ads: boolean };
   /** Saves the settings: SaveConfig, language switch, vMix refresh. Does not close the dialog. */
   onSave: (config: Config) => Promise<void>;
-  /** Replaces the open plan's header (marks the plan modified). */
-  onUpdatePlanHeader: (header: PlanHeader) => void;
   onClose: () => void;
   /** After a mock-mode change: re-read mock flags and refresh vMix data. */
   onMockModeChanged: () => void;
@@ -113,8 +111,14 @@ export function playbackHeader(
 }
 
 export function SettingsDialog(props: SettingsDialogProps): JSX.Element {
-  const { config, effectiveConfig, plan, onSave, onUpdatePlanHeader, onClose } = props;
+  const { config, effectiveConfig, onSave, onClose } = props;
   const { t } = useI18n();
+  const store = usePlanStore();
+  const plan = usePlanState((s) => s.plan);
+  // Replaces the open plan's header and marks the plan modified.
+  const onUpdatePlanHeader = (header: PlanHeader) => {
+    store.change({ header }).catch((error: unknown) => console.warn('MarkPlanAsModified', error));
+  };
   const { notify } = useServices();
   const [draft, setDraft] = useState(() => initialDraft(config, effectiveConfig));
   const [active, setActive] = useState<TabId>('general');

@@ -1,14 +1,6 @@
-/** The update manifest as CheckForUpdates answers it. */
-export interface UpdateInfo {
-  version?: string;
-  mac?: string;
-  win?: string;
-  winarm?: string;
-  linux?: string;
-  notes?: string;
-  message?: string;
-  message_url?: string;
-}
+import type { UpdateInfo } from '../../model/update';
+
+export type { UpdateInfo };
 
 export type Platform = 'windows' | 'windows-arm' | 'linux' | 'mac';
 

@@ -2,12 +2,10 @@ import { useEffect, useState } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import { openExternal } from '../../ui/openExternal';
 import { useServices } from '../../ui/services';
+import type { InstallProgress } from '../../model/update';
 import { currentPlatform, downloadLink, type UpdateInfo } from './updateInfo';
 
-export interface InstallProgress {
-  phase: string;
-  message: string;
-}
+export type { InstallProgress };
 
 function toProgress(value: unknown): InstallProgress | null {
   if (typeof value !== 'object' || value === null) return null;

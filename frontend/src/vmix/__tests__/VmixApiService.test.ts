@@ -70,7 +70,7 @@ interface SimInputState {
 }
 
 /** Bridge stand-in for a backend without the thumbnail server's list operation. */
-const noThumbServer = (name: string) =>
+const noThumbServer = (name: string, ..._args: unknown[]) =>
   Promise.reject(new Error(`${name} is not available in this version`));
 
 describe('VmixApiService request shape', () => {

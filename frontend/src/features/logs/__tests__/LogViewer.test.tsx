@@ -1,6 +1,7 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
+import { asPageBridge } from '../../../testing/pageBridge';
 import { I18nProvider } from '../../../i18n/I18n';
 import { ServicesProvider, type Services } from '../../../ui/services';
 import { folderUrl } from '../../../ui/paths';
@@ -18,7 +19,13 @@ function renderViewer(recent: (count: unknown) => unknown) {
     }),
   );
   const services: Services = {
-    bridge: { kind: 'browser', call, on: vi.fn(() => () => {}), once: vi.fn(), emit: vi.fn() },
+    bridge: asPageBridge({
+      kind: 'browser',
+      call,
+      on: vi.fn(() => () => {}),
+      once: vi.fn(),
+      emit: vi.fn(),
+    }),
     notify: vi.fn(),
   };
   render(

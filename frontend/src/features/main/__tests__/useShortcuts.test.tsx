@@ -1,14 +1,19 @@
-import { render } from '@testing-library/react';
+import { render, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
+import { asPageBridge } from '../../../testing/pageBridge';
 import type { Config } from '../../../model/config';
-import type { VmixApiService } from '../../../vmix/VmixApiService';
+import type { VmixApiService, VmixCommandResult } from '../../../vmix/VmixApiService';
 import { fallbackConfig } from '../effectiveConfig';
 import { useShortcuts, type ShortcutDeps } from '../useShortcuts';
 
-function setup(overrides: { connected?: boolean; config?: Config } = {}) {
-  const executeCommand = vi.fn(() =>
-    Promise.resolve({ success: true as const, result: 'ok', command: '', params: {} }),
+function setup(overrides: { connected?: boolean; config?: Config; vmixError?: string } = {}) {
+  const executeCommand = vi.fn((): Promise<VmixCommandResult> =>
+    Promise.resolve(
+      overrides.vmixError === undefined
+        ? { success: true, result: 'ok', command: '', params: {} }
+        : { success: false, error: overrides.vmixError, command: '', params: {} },
+    ),
   );
   const call = vi.fn(() => Promise.resolve(null));
   const files = {
@@ -20,7 +25,13 @@ function setup(overrides: { connected?: boolean; config?: Config } = {}) {
   };
   const deps: ShortcutDeps = {
     services: {
-      bridge: { kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() },
+      bridge: asPageBridge({
+        kind: 'browser',
+        call,
+        on: vi.fn(),
+        once: vi.fn(),
+        emit: vi.fn(),
+      }),
       notify: vi.fn(),
     },
     config: overrides.config ?? fallbackConfig(),
@@ -44,7 +55,7 @@ function setup(overrides: { connected?: boolean; config?: Config } = {}) {
     );
   }
   const view = render(<Host />);
-  return { ...view, executeCommand, call, files };
+  return { ...view, executeCommand, call, files, notify: deps.services.notify };
 }
 
 describe('keyboard shortcuts on the page', () => {
@@ -89,5 +100,20 @@ describe('keyboard shortcuts on the page', () => {
     await user.keyboard('{F3}');
     expect(executeCommand).toHaveBeenCalledWith('CutDirect', { Input: '3' });
     expect(call).toHaveBeenCalledWith('LogMessage', 'Keyboard shortcut: F3 → Cut Input 3');
+  });
+
+  // One road per send: a preview the page's client failed to send (vMix may still have taken it)
+  // is reported, not sent a second time through the backend.
+  it('a failed preview is reported, not sent again through the backend', async () => {
+    const user = userEvent.setup();
+    const { executeCommand, call, notify } = setup({ vmixError: 'HTTP 500: Internal' });
+    await user.keyboard('3');
+    expect(executeCommand).toHaveBeenCalledWith('PreviewInput', { Input: '3' });
+    await waitFor(() =>
+      expect(notify).toHaveBeenCalledWith('Command failed: HTTP 500: Internal', 'error'),
+    );
+    expect(call).not.toHaveBeenCalledWith('SendVmixCommand', 'main', 'PreviewInput', {
+      Input: '3',
+    });
   });
 });

@@ -1,9 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
+import { asPageBridge, type RawCall } from '../../../testing/pageBridge';
 import { I18nProvider } from '../../../i18n/I18n';
 import type { Plan, PlanHeader } from '../../../model/plan';
+import { PlanStore } from '../../../plan/planStore';
+import { PlanStoreProvider, usePlanState } from '../../../plan/usePlanState';
 import { ServicesProvider, type Services } from '../../../ui/services';
 import { PlanDataDialog } from '../PlanDataDialog';
 
@@ -21,44 +23,42 @@ const baseHeader: PlanHeader = {
 };
 
 /**
- * The dialog as the main view uses it: the plan lives outside, every change replaces it.
- * `plans` records each plan the dialog produced.
+ * The dialog as the main view uses it: the plan lives in the plan store, every change replaces
+ * it. `plans` records each plan the dialog produced.
  */
 function setup(
   header: Partial<PlanHeader> = {},
-  call: Services['bridge']['call'] = vi.fn(),
+  call: RawCall = vi.fn(() => Promise.resolve(null)),
   language = 'EN',
 ) {
   const notify = vi.fn();
+  const bridge = asPageBridge({
+    kind: 'browser',
+    call,
+    on: vi.fn(() => () => {}),
+    once: vi.fn(),
+    emit: vi.fn(),
+  });
+  const services: Services = { bridge, notify };
+  const store = new PlanStore(bridge, undefined);
+  store.adopt({ name: 'Gala', description: '', header: { ...baseHeader, ...header }, cues: [] });
   const plans: Plan[] = [];
-  const services: Services = {
-    bridge: { kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() },
-    notify,
-  };
+  let seen = store.getState().plan;
+  store.subscribe(() => {
+    const { plan } = store.getState();
+    if (plan && plan !== seen) plans.push(plan);
+    seen = plan;
+  });
   function Host() {
-    const [plan, setPlan] = useState<Plan>({
-      name: 'Gala',
-      description: '',
-      header: { ...baseHeader, ...header },
-      cues: [],
-    });
-    const replace = (next: Plan) => {
-      plans.push(next);
-      setPlan(next);
-    };
-    return (
-      <PlanDataDialog
-        plan={plan}
-        onRename={(name) => replace({ ...plan, name })}
-        onHeaderChange={(h) => replace({ ...plan, header: h })}
-        onClose={() => {}}
-      />
-    );
+    const plan = usePlanState((s) => s.plan);
+    return plan ? <PlanDataDialog plan={plan} onClose={() => {}} /> : null;
   }
   render(
     <I18nProvider language={language}>
       <ServicesProvider value={services}>
-        <Host />
+        <PlanStoreProvider value={store}>
+          <Host />
+        </PlanStoreProvider>
       </ServicesProvider>
     </I18nProvider>,
   );

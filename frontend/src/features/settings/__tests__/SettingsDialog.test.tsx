@@ -4,7 +4,11 @@ import { describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
 import type { Plan } from '../../../model/plan';
-import { ServicesProvider, type Services } from '../../../ui/services';
+import type { RawBridge } from '../../../bridge';
+import { asPageBridge } from '../../../testing/pageBridge';
+import { PlanStore } from '../../../plan/planStore';
+import { PlanStoreProvider } from '../../../plan/usePlanState';
+import { ServicesProvider } from '../../../ui/services';
 import { effectiveConfig, fallbackConfig } from '../../main/effectiveConfig';
 import { SettingsDialog, playbackHeader, type SettingsDialogProps } from '../SettingsDialog';
 
@@ -14,7 +18,7 @@ type Operations = Record<string, (...args: unknown[]) => unknown>;
 function fakeBridge(operations: Operations) {
   const listeners = new Map<string, Set<(v?: unknown) => void>>();
   const calls: [string, unknown[]][] = [];
-  const bridge: Services['bridge'] = {
+  const raw: Pick<RawBridge, 'kind' | 'call' | 'on' | 'once' | 'emit'> = {
     kind: 'browser',
     call: (name, ...args) => {
       calls.push([name, args]);
@@ -35,7 +39,8 @@ function fakeBridge(operations: Operations) {
     once: () => () => {},
     emit: (name, value) => listeners.get(name)?.forEach((cb) => cb(value)),
   };
-  return { bridge, calls };
+  // `emit` stands for the backend here: it reaches this page's listeners of any event.
+  return { bridge: asPageBridge(raw), emit: raw.emit, calls };
 }
 
 const config: Config = {
@@ -72,31 +77,37 @@ const plan: Plan = {
 
 function setup(options: { operations?: Operations; plan?: Plan | null; connected?: boolean } = {}) {
   const currentPlan = options.plan === undefined ? plan : options.plan;
-  const { bridge, calls } = fakeBridge({
+  const { bridge, emit, calls } = fakeBridge({
     GetVmixMode: () => ({ mode: 'live', mock_file: '' }),
+    MarkPlanAsModified: () => null,
     ...options.operations,
   });
+  const store = new PlanStore(bridge, undefined);
+  if (currentPlan) store.adopt(currentPlan);
+  /** The headers the dialog gave the open plan, in order (each edit marks the plan modified). */
+  const headers = () =>
+    calls.filter(([name]) => name === 'MarkPlanAsModified').map(([, [p]]) => (p as Plan).header);
   const notify = vi.fn();
   const props: SettingsDialogProps = {
     config,
     effectiveConfig: effectiveConfig(config, currentPlan?.header),
-    plan: currentPlan,
     connected: { main: options.connected ?? false, ads: false },
     vmixState: null,
     mock: { main: false, ads: false },
     onSave: vi.fn(() => Promise.resolve()),
-    onUpdatePlanHeader: vi.fn(),
     onClose: vi.fn(),
     onMockModeChanged: vi.fn(),
   };
   render(
     <ServicesProvider value={{ bridge, notify }}>
-      <I18nProvider language="EN">
-        <SettingsDialog {...props} />
-      </I18nProvider>
+      <PlanStoreProvider value={store}>
+        <I18nProvider language="EN">
+          <SettingsDialog {...props} />
+        </I18nProvider>
+      </PlanStoreProvider>
     </ServicesProvider>,
   );
-  return { props, notify, calls, bridge, user: userEvent.setup() };
+  return { props, notify, calls, emit, headers, user: userEvent.setup() };
 }
 
 describe('SettingsDialog', () => {
@@ -117,7 +128,7 @@ describe('SettingsDialog', () => {
   });
 
   it("shows the plan's image duration and saves it without touching an unchanged plan", async () => {
-    const { props, user } = setup();
+    const { props, headers, user } = setup();
     await user.click(screen.getByTestId('settings-tab-playback'));
     expect(screen.getByTestId('settings-image-duration')).toHaveProperty('value', '0:08');
 
@@ -134,7 +145,7 @@ describe('SettingsDialog', () => {
       thumbnail_mode: 'always',
     });
     // The plan already plays with these values: it is not marked modified.
-    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+    expect(headers()).toEqual([]);
   });
 
   it('copies the playback values into the header only when one of them differs', () => {
@@ -174,7 +185,7 @@ describe('SettingsDialog', () => {
   });
 
   it('stores what the duration field reads when saved without a plan', async () => {
-    const { props, user } = setup({ plan: null });
+    const { props, headers, user } = setup({ plan: null });
     await user.click(screen.getByTestId('settings-tab-playback'));
     const field = screen.getByTestId('settings-image-duration');
     await user.clear(field);
@@ -182,18 +193,15 @@ describe('SettingsDialog', () => {
     await user.click(screen.getByTestId('settings-save'));
     await waitFor(() => expect(props.onSave).toHaveBeenCalled());
     expect(vi.mocked(props.onSave).mock.calls[0]![0].default_image_duration).toBe(0);
-    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+    expect(headers()).toEqual([]);
   });
 
   it('renames the timeline column at once, even when the dialog is then cancelled', async () => {
-    const { props, user } = setup();
+    const { props, headers, user } = setup();
     const field = screen.getByTestId('settings-column-name');
     await user.clear(field);
     await user.type(field, 'Gfx');
-    expect(props.onUpdatePlanHeader).toHaveBeenLastCalledWith({
-      ...plan.header,
-      live_grafik_column_name: 'Gfx',
-    });
+    expect(headers().at(-1)).toEqual({ ...plan.header, live_grafik_column_name: 'Gfx' });
 
     await user.click(screen.getByTestId('settings-cancel'));
     expect(props.onClose).toHaveBeenCalled();
@@ -204,7 +212,7 @@ describe('SettingsDialog', () => {
     const reload = vi.fn();
     vi.stubGlobal('reloadVmixData', reload);
     let reachable = false;
-    const { props, notify, calls, user } = setup({
+    const { props, headers, notify, calls, user } = setup({
       operations: { TestVmixConnection: () => reachable },
     });
     await user.click(screen.getByTestId('settings-tab-vmix'));
@@ -219,7 +227,7 @@ describe('SettingsDialog', () => {
     expect(vi.mocked(props.onSave).mock.calls[0]![0].vmix_main.ip).toBe('10.9.9.9');
     expect(calls.find(([name]) => name === 'TestVmixConnection')?.[1]).toEqual(['main']);
     expect(props.onClose).not.toHaveBeenCalled();
-    expect(props.onUpdatePlanHeader).not.toHaveBeenCalled();
+    expect(headers()).toEqual([]);
     expect(reload).not.toHaveBeenCalled();
 
     reachable = true;
@@ -260,7 +268,7 @@ describe('SettingsDialog', () => {
   it('offers a newer version and follows the install phases to a failure', async () => {
     vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Windows NT 10.0)');
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
-    const { notify, bridge, calls, user } = setup({
+    const { notify, emit, calls, user } = setup({
       operations: {
         GetCurrentVersion: () => '1.42.218.0',
         CheckForUpdates: () => ({
@@ -282,12 +290,12 @@ describe('SettingsDialog', () => {
 
     await user.click(within(box).getByRole('button', { name: '⬇️ Update & restart' }));
     expect(calls.some(([name]) => name === 'InstallUpdate')).toBe(true);
-    act(() => bridge.emit('update:install', { phase: 'verify', message: '' }));
+    act(() => emit('update:install', { phase: 'verify', message: '' }));
     const busy = within(box).getByRole('button');
     expect(busy.textContent).toBe('⏳ Verifying signature…');
     expect(busy).toHaveProperty('disabled', true);
 
-    act(() => bridge.emit('update:install', { phase: 'error', message: '' }));
+    act(() => emit('update:install', { phase: 'error', message: '' }));
     expect(box.textContent).toContain('Automatic update failed.');
     await user.click(within(box).getByText('Download'));
     expect(open).toHaveBeenCalledWith('https://example.test/win.exe', '_blank', 'noopener');

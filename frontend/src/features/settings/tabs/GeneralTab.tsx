@@ -35,8 +35,8 @@ function UpdateCheck() {
     setChecking(true);
     try {
       const [info, version] = await Promise.all([
-        bridge.call('CheckForUpdates') as Promise<UpdateInfo>,
-        current ?? (bridge.call('GetCurrentVersion') as Promise<string>),
+        bridge.call('CheckForUpdates'),
+        current ?? bridge.call('GetCurrentVersion'),
       ]);
       setCurrent(version);
       if (info?.version && isNewerVersion(info.version, version)) {

@@ -1,5 +1,6 @@
 import { useEffect, useId, useState } from 'react';
 import { useI18n, type I18n } from '../../../i18n/I18n';
+import type { EmbeddedThumbStatus } from '../../../bridge';
 import type { Config } from '../../../model/config';
 import { openExternal } from '../../../ui/openExternal';
 import { errorText, useServices } from '../../../ui/services';
@@ -18,14 +19,11 @@ export const THUMBNAIL_SERVER_DOWNLOAD_URL = 'https://cuvelo.example/thumbnail-s
 
 const DEFAULT_PORT = 8098;
 
-interface EmbeddedStatus {
-  active: boolean;
-  ffmpeg: boolean;
-}
+type EmbeddedStatus = EmbeddedThumbStatus;
 
-function readStatus(value: unknown): EmbeddedStatus {
-  const v = (value ?? {}) as Partial<Record<keyof EmbeddedStatus, unknown>>;
-  return { active: v.active === true, ffmpeg: v.ffmpeg === true };
+/** Strict flags: an answer without them counts as "not running here". */
+function readStatus(value: Partial<EmbeddedStatus> | null | undefined): EmbeddedStatus {
+  return { active: value?.active === true, ffmpeg: value?.ffmpeg === true };
 }
 
 /** The stored port for the typed text; 0 (the backend reads it as 8098) when it is no whole number. */

@@ -54,8 +54,7 @@ function MockModeBox({
   const readMode = useCallback(
     () =>
       bridge.call('GetVmixMode', 'main').then(
-        (value) => {
-          const result = value as Partial<VmixMode> | null;
+        (result) => {
           setMode({
             mode: result?.mode === 'mock' ? 'mock' : 'live',
             mock_file: typeof result?.mock_file === 'string' ? result.mock_file : '',
@@ -104,10 +103,10 @@ function MockModeBox({
   const loadMock = () =>
     run(async () => {
       try {
-        const path = (await bridge.call('SelectMockFile')) as string;
+        const path = await bridge.call('SelectMockFile');
         if (!path) return;
         await bridge.call('SetMockMode', 'main', true, path);
-        const loaded = (await bridge.call('LoadConfig')) as Config;
+        const loaded = await bridge.call('LoadConfig');
         setDraft((c) => reloaded(loaded, c));
         say(t('mock.loadedFile', { fileName: fileName(path) }), 'success');
         onMockModeChanged();
@@ -120,7 +119,7 @@ function MockModeBox({
     run(async () => {
       try {
         await bridge.call('SetMockMode', 'main', false, '');
-        const loaded = (await bridge.call('LoadConfig')) as Config;
+        const loaded = await bridge.call('LoadConfig');
         setDraft((c) => {
           const next = reloaded(loaded, c);
           return {

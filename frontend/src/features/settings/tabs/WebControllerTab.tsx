@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useId, useRef, useState } from 'react';
 import { useI18n, type I18n } from '../../../i18n/I18n';
 import type { Config } from '../../../model/config';
+import type { WebCtrlStatus } from '../../../model/remote';
 import { errorText, useServices } from '../../../ui/services';
 import { ValidatedField } from '../../validation/ValidatedField';
 import { vmixPortRule } from '../../validation/validation';
@@ -15,17 +16,11 @@ export interface WebControllerTabProps {
 const DEFAULT_PORT = 8570;
 const PIN_LENGTH = 4;
 
-/** The server's state as the web controller operations and the "webctrl-status" event report it. */
-export interface WebCtrlStatus {
-  running: boolean;
-  port: number;
-  urls: string[] | null;
-  version: number;
-  pinSet: boolean;
-}
+export type { WebCtrlStatus };
 
-function readStatus(value: unknown): WebCtrlStatus {
-  const v = (value ?? {}) as Partial<Record<keyof WebCtrlStatus, unknown>>;
+/** The status with every field checked: a stopped server answers with less. */
+function readStatus(value: Partial<WebCtrlStatus> | null | undefined): WebCtrlStatus {
+  const v: Partial<Record<keyof WebCtrlStatus, unknown>> = value ?? {};
   return {
     running: v.running === true,
     port: typeof v.port === 'number' ? v.port : 0,

@@ -2,6 +2,7 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState, type ComponentType } from 'react';
 import { describe, expect, it, vi } from 'vitest';
+import { asPageBridge } from '../../../../testing/pageBridge';
 import { I18nProvider } from '../../../../i18n/I18n';
 import type { Config } from '../../../../model/config';
 import { ServicesProvider, type Services } from '../../../../ui/services';
@@ -44,7 +45,13 @@ function renderTab(Tab: ComponentType<TabProps>, operations: Operations = {}, co
     }),
   );
   const services: Services = {
-    bridge: { kind: 'browser', call, on: vi.fn(() => () => {}), once: vi.fn(), emit: vi.fn() },
+    bridge: asPageBridge({
+      kind: 'browser',
+      call,
+      on: vi.fn(() => () => {}),
+      once: vi.fn(),
+      emit: vi.fn(),
+    }),
     notify,
   };
   const drafts: Config[] = [];
