@@ -7,8 +7,8 @@
 #include "app/diagnostics.h"
 #include "app/documents.h"
 #include "app/operations.h"
-#include "core/text.h"
 #include "app/vmix_services.h"
+#include "core/text.h"
 
 namespace cuvelo::app {
 namespace {
