@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
   libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libgtest-dev libbenchmark-dev clang-format
   xvfb xauth x11-utils x11-apps netpbm curl chromium fonts-dejavu-core fonts-noto-color-emoji
   fonts-noto-cjk
 )
