@@ -28,8 +28,8 @@ BELOW = {
     **{s: ["net", "platform", "core"] for s in SUBSYSTEMS},
     "app": SUBSYSTEMS + ["net", "platform", "core"],
     "hosts": ["app"] + SUBSYSTEMS + ["net", "platform", "core"],
-    # The shared test helpers stand beside the layer they fake.
-    "tests": ["platform", "core"],
+    # The shared test helpers stand beside the layers they fake or start (vmix-sim over net/).
+    "tests": ["net", "platform", "core"],
 }
 
 # Libraries that are not a layer of ours (third-party wrappers) may be linked by anyone.
