@@ -82,6 +82,11 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= app_tests vmix_tests net_tests hosts_tests
 TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient|TcpStream|UdpSocket)\.
+# Run alone, this test's first two requests enter Debian's cpp-httplib (a shared library built
+# without TSan) on two connection threads at once; the one-time set-up of a static inside the
+# library then reads as a race, because TSan cannot see the guard's inline fast path. Run in one
+# process after any other BrowserHost test (the static already set up) it is clean.
+TSAN_EXCLUDE ?= ^BrowserHost\.SlowClientsNeitherDelayCallsNorStayForever$$
 # gcc 12 reports uninitialized reads inside libstdc++'s <regex> once ASan instruments it
 # (false positives of -Wmaybe-uninitialized under sanitizers); -Werror would stop the build.
 SANITIZE_WARN := -Wno-maybe-uninitialized
@@ -106,7 +111,7 @@ sanitize-tsan: ui
 	  "-DCMAKE_CXX_FLAGS=-fsanitize=thread $(SANITIZE_WARN)" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread"
 	cmake --build $(TSAN_BUILD) --target vmix-sim $(TSAN_TESTS)
 	cd $(TSAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 --timeout 600 \
-	  -R '$(TSAN_REGEX)'
+	  -R '$(TSAN_REGEX)' -E '$(TSAN_EXCLUDE)'
 
 clean:
 	rm -rf $(BUILD) frontend/dist
