@@ -66,7 +66,7 @@ const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard) {
 App::App(AppDeps deps)
     : deps_(deps),
       config_(deps.folders, deps.out),
-      logging_(deps.folders, deps.out),
+      logging_(deps.folders, deps.out, deps.clock),
       vmix_link_(config_, logging_),
       documents_(std::make_unique<Documents>(DocumentDeps{
           deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,

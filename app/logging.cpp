@@ -137,7 +137,8 @@ void decodeJson(const codec::json& j, LogEntry& out, const std::string& path) {
                   std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanos));
 }
 
-Logging::Logging(platform::Folders& folders, std::ostream& out) : folders_(folders), out_(out) {}
+Logging::Logging(platform::Folders& folders, std::ostream& out, const platform::Clock& clock)
+    : folders_(folders), out_(out), clock_(clock) {}
 
 Logging::~Logging() {
   closeFiles();
@@ -245,7 +246,7 @@ Result<> Logging::open(Settings settings) {
     }
   }
 
-  const auto started = Clock::now();
+  const auto started = clock_.now();
   const std::string date = core::formatLocal(started, "%Y-%m-%d");
   const std::string time = core::formatLocal(started, "%H:%M:%S");
 
@@ -315,7 +316,7 @@ void Logging::log(const std::string& category, const std::string& message) {
     }
     // The time is taken under the lock so that the file's lines stay in time order.
     const std::string line =
-        "[" + withMillis(Clock::now()) + "] [" + padRight(category, 12) + "] " + message + "\n";
+        "[" + withMillis(clock_.now()) + "] [" + padRight(category, 12) + "] " + message + "\n";
     if (!writeLocked(session_, line, &written)) return;
   }
   print("LOG [" + category + "]: " + message + " (wrote " + std::to_string(written) + " bytes)");
@@ -335,7 +336,7 @@ void Logging::logCommand(const std::string& type, const std::string& command,
   const std::string status = success ? "SUCCESS" : "LEDVIZ_FAILED";
   std::lock_guard lock(session_mutex_);
   if (session_.fd < 0) return;
-  const std::string line = "[" + withMillis(Clock::now()) + "] [" + padRight(status, 10) + "] " +
+  const std::string line = "[" + withMillis(clock_.now()) + "] [" + padRight(status, 10) + "] " +
                            type + " | Command: " + command + " | Params: " + pairs +
                            " | Response: " + response + "\n";
   writeLocked(session_, line, nullptr);
@@ -344,7 +345,7 @@ void Logging::logCommand(const std::string& type, const std::string& command,
 void Logging::addCommandEntry(const std::string& type, const std::string& command,
                               const std::string& params_text, bool success,
                               const std::string& response) {
-  LogEntry entry{Clock::now(), "", type, command, params_text + " - " + response, success};
+  LogEntry entry{clock_.now(), "", type, command, params_text + " - " + response, success};
   std::lock_guard lock(entries_mutex_);
   entries_.push_back(std::move(entry));
   while (entries_.size() > kMaxCommandEntries) entries_.pop_front();
@@ -353,7 +354,7 @@ void Logging::addCommandEntry(const std::string& type, const std::string& comman
 void Logging::logPlayback(const std::string& text) {
   std::lock_guard lock(playback_mutex_);
   if (playback_.fd < 0) return;
-  writeLocked(playback_, core::formatLocal(Clock::now(), "%d/%m/%y %H:%M:%S") + " " + text + "\n",
+  writeLocked(playback_, core::formatLocal(clock_.now(), "%d/%m/%y %H:%M:%S") + " " + text + "\n",
               nullptr);
 }
 
@@ -407,7 +408,7 @@ void Logging::testLogging() {
     return;
   }
   log("TEST", "This is a test log entry");
-  log("TEST", "Current time: " + core::formatLocal(Clock::now(), "%H:%M:%S"));
+  log("TEST", "Current time: " + core::formatLocal(clock_.now(), "%H:%M:%S"));
   print("Test log entries written");
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/json_codec.h"
+#include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/folders.h"
 
@@ -58,7 +59,9 @@ class Logging {
   // GetRecentLogEntries stops reading at a longer line.
   static constexpr size_t kMaxLineLength = 64 * 1024;
 
-  Logging(platform::Folders& folders, std::ostream& out);
+  // `clock` stamps every line and names the day's files.
+  Logging(platform::Folders& folders, std::ostream& out,
+          const platform::Clock& clock = platform::systemClock());
   ~Logging();
   Logging(const Logging&) = delete;
   Logging& operator=(const Logging&) = delete;
@@ -126,6 +129,7 @@ class Logging {
 
   platform::Folders& folders_;
   std::ostream& out_;
+  const platform::Clock& clock_;
 
   mutable std::mutex config_mutex_;
   const ConfigStore* config_ = nullptr;

@@ -50,6 +50,7 @@ void registerVmixStateOperations(OperationContext& context) {
   Logging& logging = context.logging;
   platform::Dialogs& dialogs = context.dialogs;
   platform::Folders& folders = context.folders;
+  platform::Clock& clock = context.clock;
   const vmix::StateLog log = [&logging](const std::string& category, const std::string& message) {
     logging.log(category, message);
   };
@@ -138,56 +139,58 @@ void registerVmixStateOperations(OperationContext& context) {
   // the instance's switches say. Thumbnails only when asked for and snapshot_proxy_enabled.
   // Errors: the config read error; "invalid vMix target for a file name: %q"; "vMix nicht
   // erreichbar: %w"; "XML Parse Error: %w"; "Datei konnte nicht gespeichert werden: %w".
-  bridge.add(
-      "SaveVmixStateAsMockEnhanced",
-      [&config, &folders, log](const std::string& target, bool with_thumbnails,
-                               const vmix::VideoListDurations& durations) -> Result<std::string> {
-        auto loaded = config.load();
-        if (!loaded) return std::unexpected(loaded.error());
-        const VmixConfig& instance = vmixInstance(*loaded, target);
-        vmix::EnhancedMockRequest request;
-        request.target = target;
-        request.ip = instance.ip;
-        request.port = instance.port;
-        request.with_thumbnails = with_thumbnails;
-        if (with_thumbnails && loaded->snapshot_proxy_enabled) {
-          request.thumbnails = thumbnailRetrieval();
-        }
-        request.durations = durations;
-        request.folder = vmix::mockFolder(folders);
-        auto file = vmix::saveVmixStateAsMockEnhanced(request, log);
-        if (!file) return std::unexpected(file.error());
-        return file->string();
-      });
+  bridge.add("SaveVmixStateAsMockEnhanced",
+             [&config, &folders, &clock, log](
+                 const std::string& target, bool with_thumbnails,
+                 const vmix::VideoListDurations& durations) -> Result<std::string> {
+               auto loaded = config.load();
+               if (!loaded) return std::unexpected(loaded.error());
+               const VmixConfig& instance = vmixInstance(*loaded, target);
+               vmix::EnhancedMockRequest request;
+               request.target = target;
+               request.ip = instance.ip;
+               request.port = instance.port;
+               request.with_thumbnails = with_thumbnails;
+               if (with_thumbnails && loaded->snapshot_proxy_enabled) {
+                 request.thumbnails = thumbnailRetrieval();
+               }
+               request.durations = durations;
+               request.folder = vmix::mockFolder(folders);
+               request.at = clock.now();
+               auto file = vmix::saveVmixStateAsMockEnhanced(request, log);
+               if (!file) return std::unexpected(file.error());
+               return file->string();
+             });
 
   // SaveVmixStateAsMock(target) -> nothing: vMix's state document, unchanged, as
   // <mock folder>/vmix_<target>_mock_<time>.xml. Errors: the config read error, then those of
   // vmix::saveVmixStateAsMock.
   bridge.add("SaveVmixStateAsMock",
-             [&config, &folders, log](const std::string& target) -> Result<> {
+             [&config, &folders, &clock, log](const std::string& target) -> Result<> {
                auto loaded = config.load();
                if (!loaded) return std::unexpected(loaded.error());
                const VmixConfig& instance = vmixInstance(*loaded, target);
                auto file = vmix::saveVmixStateAsMock(target, instance.ip, instance.port,
-                                                     vmix::mockFolder(folders), log);
+                                                     vmix::mockFolder(folders), log, clock.now());
                if (!file) return std::unexpected(file.error());
                return {};
              });
 
   // LoadMockFileEnhanced(path) -> the mock record of either file form. Errors: the read error,
   // "JSON Parse Error: %w", "XML Parse Error: %w".
-  bridge.add("LoadMockFileEnhanced",
-             [](const std::string& path) { return vmix::loadMockFileEnhanced(path); });
+  bridge.add("LoadMockFileEnhanced", [&clock](const std::string& path) {
+    return vmix::loadMockFileEnhanced(path, clock.now());
+  });
 
   // GetMockInputs(target) -> the inputs of the instance's mock file. Errors: the config read
   // error, "mock mode not enabled" (switch off or no path), those of LoadMockFileEnhanced.
   bridge.add("GetMockInputs",
-             [&config](const std::string& target) -> Result<std::vector<vmix::VmixInput>> {
+             [&config, &clock](const std::string& target) -> Result<std::vector<vmix::VmixInput>> {
                auto loaded = config.load();
                if (!loaded) return std::unexpected(loaded.error());
                const VmixConfig& instance = vmixInstance(*loaded, target);
                if (!readsMockFile(instance)) return fail("mock mode not enabled");
-               auto data = vmix::loadMockFileEnhanced(instance.mock_file_path);
+               auto data = vmix::loadMockFileEnhanced(instance.mock_file_path, clock.now());
                if (!data) return std::unexpected(data.error());
                return std::move(data->inputs);
              });

@@ -144,9 +144,8 @@ Result<std::string> rawMockFileName(const std::string& target,
 
 Result<fs::path> saveVmixStateAsMockEnhanced(const EnhancedMockRequest& request,
                                              const StateLog& log) {
-  const auto now = std::chrono::system_clock::now();
   // The name is checked before vMix is asked: a refused target should not cost a capture.
-  auto name = enhancedMockFileName(request.target, now, request.with_thumbnails);
+  auto name = enhancedMockFileName(request.target, request.at, request.with_thumbnails);
   if (!name) return std::unexpected(name.error());
 
   auto response = fetchStateDocument(request.ip, request.port, kMockCaptureTimeout);
@@ -161,7 +160,7 @@ Result<fs::path> saveVmixStateAsMockEnhanced(const EnhancedMockRequest& request,
   EnhancedMockData data;
   data.version = "1.0";
   data.vmix_type = request.target;
-  data.timestamp = core::localRfc3339(now);
+  data.timestamp = core::localRfc3339(request.at);
   data.source = request.ip + ":" + std::to_string(request.port);
   data.inputs = std::move(*inputs);
   data.preview = tally.preview;
@@ -181,8 +180,9 @@ Result<fs::path> saveVmixStateAsMockEnhanced(const EnhancedMockRequest& request,
 }
 
 Result<fs::path> saveVmixStateAsMock(const std::string& target, const std::string& ip, int port,
-                                     const fs::path& folder, const StateLog& log) {
-  auto name = rawMockFileName(target, std::chrono::system_clock::now());
+                                     const fs::path& folder, const StateLog& log,
+                                     std::chrono::system_clock::time_point at) {
+  auto name = rawMockFileName(target, at);
   if (!name) return std::unexpected(name.error());
   auto response = fetchStateDocument(ip, port, kStateReadTimeout);
   if (!response) return std::unexpected(response.error());
@@ -208,7 +208,8 @@ Result<fs::path> saveVmixStateAsMock(const std::string& target, const std::strin
   return file;
 }
 
-Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path) {
+Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path,
+                                              std::chrono::system_clock::time_point read_at) {
   auto text = platform::readWholeFile(path);
   if (!text) return std::unexpected(text.error());
 
@@ -236,7 +237,7 @@ Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path) {
   EnhancedMockData data;
   data.version = "1.0";
   data.vmix_type = "unknown";
-  data.timestamp = core::localRfc3339(std::chrono::system_clock::now());
+  data.timestamp = core::localRfc3339(read_at);
   data.inputs = std::move(*inputs);
   data.preview = tally.preview;
   data.program = tally.program;

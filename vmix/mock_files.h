@@ -87,6 +87,8 @@ struct EnhancedMockRequest {
   ThumbnailFetch thumbnails;
   VideoListDurations durations;
   std::filesystem::path folder;  // the mock folder; created when missing
+  // The moment of the save, for the file name; the caller passes its clock's time.
+  std::chrono::system_clock::time_point at = std::chrono::system_clock::now();
 };
 
 // SaveVmixStateAsMockEnhanced once the instance is chosen: reads the state (10 s; "vMix nicht
@@ -103,14 +105,18 @@ Result<std::filesystem::path> saveVmixStateAsMockEnhanced(const EnhancedMockRequ
 // that is not the state document is not saved as one), "Verzeichnis konnte nicht erstellt werden:
 // %w", "Datei konnte nicht gespeichert werden: %w", "Datei-Verifizierung fehlgeschlagen: %w".
 // Logs "MOCK_SAVE" "Mock file saved successfully: <file> (<n> bytes)". Answers the full path.
-Result<std::filesystem::path> saveVmixStateAsMock(const std::string& target, const std::string& ip,
-                                                  int port, const std::filesystem::path& folder,
-                                                  const StateLog& log);
+Result<std::filesystem::path> saveVmixStateAsMock(
+    const std::string& target, const std::string& ip, int port, const std::filesystem::path& folder,
+    const StateLog& log,
+    std::chrono::system_clock::time_point at = std::chrono::system_clock::now());
 
 // LoadMockFileEnhanced: either form. The read error unchanged; a ".json" file that does not decode:
 // "JSON Parse Error: %w" (unknown keys are ignored); a raw file: the reader's error, otherwise a
 // record with version "1.0", vmixType "unknown", the time of reading, no source, and program and
 // preview from the document.
-Result<EnhancedMockData> loadMockFileEnhanced(const std::string& path);
+// `read_at` becomes the timestamp of a state document read as the raw form.
+Result<EnhancedMockData> loadMockFileEnhanced(
+    const std::string& path,
+    std::chrono::system_clock::time_point read_at = std::chrono::system_clock::now());
 
 }  // namespace cuvelo::vmix

@@ -16,6 +16,7 @@
 #include "app/config.h"
 #include "app/diagnostics.h"
 #include "app/tests/app_harness.h"
+#include "core/local_time.h"
 #include "tests/support/fakes.h"
 
 namespace cuvelo::app {
@@ -195,6 +196,33 @@ TEST(PlaybackLine, DayMonthShortYearAndTime) {
   EXPECT_TRUE(
       std::regex_match(lines.back(), std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d Opener\.mp4)")))
       << lines.back();
+}
+
+// Every stamp and the day's file names come from the clock handed in. Noon UTC keeps the date
+// the same in every time zone from UTC-11 to UTC+11.
+TEST(LogFiles, NamesAndStampsComeFromTheClock) {
+  TempDir dir;
+  TempFolders folders{dir.path()};
+  std::ostringstream out;
+  cuvelo::testing::FakeClock clock{
+      platform::Clock::WallTime(std::chrono::seconds(1746100800))};  // 2025-05-01 12:00
+  Logging logging{folders, out, clock};
+  ASSERT_TRUE(logging.initialize());
+  logging.log("SYSTEM", "on the show's clock");
+  logging.logPlayback("Opener.mp4");
+  logging.shutdown();
+
+  const fs::path folder = folders.localAppData() / "Cuvelo" / "logs";
+  const auto session = readLines(folder / "vmix_commands_2025-05-01.log");
+  ASSERT_FALSE(session.empty());
+  EXPECT_EQ(session[1], "VMIX COMMAND LOG - 2025-05-01");
+  EXPECT_TRUE(
+      std::regex_search(session.back(), std::regex(R"(^\[2025-05-01 \d\d:00:00\.000\] \[SYSTEM)")))
+      << session.back();
+  const auto playback = readLines(folder / "vmix_playback_2025-05-01.log");
+  ASSERT_FALSE(playback.empty());
+  EXPECT_TRUE(std::regex_match(playback.back(), std::regex(R"(01/05/25 \d\d:00:00 Opener\.mp4)")))
+      << playback.back();
 }
 
 TEST(CommandList, KeepsTheLast100OldestFirst) {
@@ -418,7 +446,8 @@ TEST(LoggingOperations, ThroughTheBridge) {
     return h.call(name, std::move(args));
   };
   const fs::path session_file =
-      h.folders.localAppData() / "Cuvelo" / "logs" / ("vmix_commands_" + today() + ".log");
+      h.folders.localAppData() / "Cuvelo" / "logs" /
+      ("vmix_commands_" + core::formatLocal(h.clock.now(), "%Y-%m-%d") + ".log");
 
   EXPECT_TRUE(call("LogMessage", bridge::json::array({"[PLAYBACK] dropped"})).ok);
   EXPECT_EQ(h.out.str(), "") << "no warning: without a session log the line is dropped";
