@@ -9,7 +9,7 @@ home pointing the main vMix instance at the stand-in), then:
 2. a soak: N calls (default 5000) alternating between reused connections and new ones, bridge
    calls and SendVmixCommand; every call must answer within 10 s.
 
-    python3 bench/browser_host_soak.py [--build build] [--calls 5000]
+    python3 bench/browser_host_soak.py [--build build] [--calls 5000] [--no-command-log]
 
 The host's standard output is a pipe this script stops reading after the address line, as a
 launcher that ignores it would: logging must not hold up the calls then.
@@ -98,6 +98,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     ap.add_argument("--calls", type=int, default=5000)
     ap.add_argument("--samples", type=int, default=300)
+    ap.add_argument("--no-command-log", action="store_true",
+                    help="switch the command log off: shows what its flush to disk costs a call")
     ap.add_argument("--stacks", help="on a call without an answer, write the host's threads here")
     opts = ap.parse_args()
     global STACKS
@@ -122,6 +124,8 @@ def main():
         with open(os.path.join(config, "config.yaml"), "w") as f:
             f.write(f"vmix_main:\n  ip: 127.0.0.1\n  port: {sim_port}\n  enabled: true\n"
                     "  use_mock_file: false\n  mock_file_path: \"\"\nsnapshot_proxy_enabled: false\n")
+            if opts.no_command_log:
+                f.write("enable_command_logging: false\n")
         os.chmod(os.path.join(config, "config.yaml"), 0o600)
         app, m = start([os.path.join(build, "cuvelo"), "--serve", "--port", "0"], env,
                        r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)")
