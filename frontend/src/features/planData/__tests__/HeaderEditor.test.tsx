@@ -97,7 +97,11 @@ describe('PlanDataDialog', () => {
     ['JA', '2025/07/03', '2025/12/24'],
     ['EL', '03/07/2025', '24/12/2025'],
   ])('shows and reads dates in %s and times on a 24-hour clock', (language, shown, typed) => {
-    const { last, plans } = setup({ bis: '16:30:00' }, vi.fn(), language);
+    const { last, plans } = setup(
+      { bis: '16:30:00' },
+      vi.fn(() => Promise.resolve(null)),
+      language,
+    );
     const datum = screen.getByTestId<HTMLInputElement>('plan-data-datum');
     expect(datum.value).toBe(shown);
     expect(screen.getByTestId<HTMLInputElement>('plan-data-bis').value).toBe('16:30:00');
