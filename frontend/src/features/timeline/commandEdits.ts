@@ -34,7 +34,7 @@ export const COMMAND_GROUPS: ReadonlyArray<{ key: string; functions: readonly st
   { key: 'previewProgram', functions: ['PreviewInput', 'ActiveInput'] },
   {
     key: 'transport',
-    functions: ['PlayPause', 'Play', 'Pause', 'Stop', 'Restart', 'NextItem', 'PreviousItem'],
+    functions: ['PlayPause', 'Play', 'Pause', 'Restart', 'NextItem', 'PreviousItem'],
   },
   { key: 'audio', functions: ['AudioOn', 'AudioOff'] },
   { key: 'videoList', functions: functionsOf('videolist') },
