@@ -230,6 +230,9 @@ bool App::blockedByStayAwake(StayAwakeGuard guard) {
 bool App::onBeforeClose() {
   if (stay_awake_) {
     say("🔒 OnBeforeClose: Stay Awake is active - blocking quit");
+    // Both hosts come here (the window's close and the browser's Quit), so the session log shows
+    // every refusal of a running show, under the category of the UI's own lines as before.
+    log("VMIX", "[QUIT BLOCK] ⚠️ Quit blocked - Stay Awake is active");
     blockedByStayAwake(StayAwakeGuard::Quit);
     return true;
   }

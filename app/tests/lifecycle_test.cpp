@@ -109,10 +109,14 @@ void PrintTo(const QuitCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// The window's refused close and the browser's refused Quit write the same line.
+constexpr const char* kQuitBlockLine =
+    "VMIX [QUIT BLOCK] ⚠️ Quit blocked - Stay Awake is active";
+
 const QuitCase kQuitCases[] = {
     {"no_changes_closes_at_once", false, false, {}, false, true, 0, 0, ""},
-    {"stay_awake_blocks_even_unsaved", true, true, {}, false, false, 1, 0, ""},
-    {"stay_awake_blocks_clean_plan", true, false, {}, false, false, 1, 0, ""},
+    {"stay_awake_blocks_even_unsaved", true, true, {}, false, false, 1, 0, kQuitBlockLine},
+    {"stay_awake_blocks_clean_plan", true, false, {}, false, false, 1, 0, kQuitBlockLine},
     {"step1_escape_stays", false, true, {{""}}, false, false, 1, 0, ""},
     {"step1_blank_stays", false, true, {{"  "}}, false, false, 1, 0, ""},
     {"step1_dialog_error_stays", false, true, {{"", true}}, false, false, 1, 0, ""},

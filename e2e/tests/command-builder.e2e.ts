@@ -74,7 +74,7 @@ test('commands made in the builder are stored, fired in order and come back with
         id: 'c1',
         pos: 1,
         laenge: '05:00',
-        zeit: '',
+        zeit: '20:00:00',
         zeit_bis: '',
         live_grafik: 'Opener',
         beitrag: 'Welcome',
@@ -94,6 +94,10 @@ test('commands made in the builder are stored, fired in order and come back with
 
   // A Fade of the opener with a duration: the API call shows it before it is made.
   await pick(page, 'fade', 'Fade');
+  // One box over the editor; its head names the cue's time and command count.
+  await expect(page.locator('.dialog-title', { hasText: 'vMix Command Builder' })).toHaveCount(1);
+  const context = builder(page).getByTestId('builder-time');
+  await expect(context).toHaveText('Time "20:00:00" (0 Commands)');
   await chooseInput(page, opener);
   await builder(page).getByTestId('param-Duration').fill('2000');
   await expect(builder(page).getByTestId('builder-api-call')).toHaveText(
@@ -101,6 +105,14 @@ test('commands made in the builder are stored, fired in order and come back with
   );
   await expect(builder(page).getByTestId('builder-name')).toHaveValue('Fade: Opener.mp4');
   await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 8000 });
+  // Nothing of the page covers the context line once the toasts have gone.
+  const box = await context.boundingBox();
+  if (!box) throw new Error('the context line has no box');
+  const onTop = await page.evaluate(
+    ({ x, y }) => !!document.elementFromPoint(x, y)?.closest('[data-testid="builder-time"]'),
+    { x: box.x + box.width / 2, y: box.y + box.height / 2 },
+  );
+  expect(onTop).toBe(true);
   await shot(page, testInfo, 'fade-dark');
   await builder(page).getByTestId('builder-create').click();
   await expect(builder(page)).toHaveCount(0);

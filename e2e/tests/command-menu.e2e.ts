@@ -3,6 +3,7 @@ import type { Plan, VmixCommand } from '../../frontend/src/model/plan';
 import type { VmixInput } from '../../frontend/src/model/vmix';
 import { expect, test } from '../fixtures';
 import { call } from '../pageBridge';
+import { clearSimRequests, simRequests } from '../simPlan';
 
 function command(fn: string, input: VmixInput, extra: Partial<VmixCommand> = {}): VmixCommand {
   return {
@@ -27,7 +28,7 @@ function command(fn: string, input: VmixInput, extra: Partial<VmixCommand> = {})
  */
 async function openPlan(
   page: Page,
-  { listOnly = false } = {},
+  { listOnly = false, extra = (_camera: VmixInput): VmixCommand[] => [] } = {},
 ): Promise<{ camera: VmixInput; list: VmixInput }> {
   const inputs = await call(page, 'GetVmixInputs', 'main');
   const camera = inputs.find((input) => input.title === 'Camera1');
@@ -58,6 +59,7 @@ async function openPlan(
         category: 'videolist',
         apiCall: `Function=SelectIndex&Input=${list.key}&Value=2`,
       }),
+      ...extra(camera),
     ],
   };
   const withCue: Plan = { ...plan, cues: [cue] };
@@ -93,6 +95,41 @@ test.describe('the command menu of a row button', () => {
     await menu.getByTestId('menu-delete').click();
     await expect(cut).toHaveCount(0);
     await expect(page.getByTestId('toast').filter({ hasText: 'deleted' })).toBeVisible();
+  });
+
+  test("an older plan's Stop fires Pause, logged once, and Stop is offered no more", async ({
+    page,
+    vmixSim,
+  }) => {
+    const { camera } = await openPlan(page, {
+      extra: (input) => [
+        command('Stop', input, { id: 'cmd_stop', name: '⏹️ Stop: Camera1', category: 'transport' }),
+      ],
+    });
+    const stop = page.locator('[data-testid="cmd-button"][data-command-id="cmd_stop"]');
+    await expect(stop).toContainText('Stop');
+
+    await clearSimRequests(vmixSim);
+    for (let press = 0; press < 2; press++) {
+      await stop.click();
+      await expect(page.getByTestId('toast').filter({ hasText: 'executed' }).first()).toBeVisible();
+    }
+    const sent = async () =>
+      (await simRequests(vmixSim))
+        .filter((r) => r.function)
+        .map((r) => `${r.function} ${new URL(r.path, vmixSim.origin).searchParams.get('Input')}`);
+    await expect.poll(sent).toEqual([`Pause ${camera.key}`, `Pause ${camera.key}`]);
+    const noted = async () =>
+      (await call(page, 'GetRecentLogEntries', 200)).filter((l) => l.includes('vMix has no Stop'));
+    await expect.poll(async () => (await noted()).length).toBe(1);
+
+    // The menu shows the stored function and offers the transport functions without it.
+    await stop.click({ button: 'right' });
+    const functions = page.getByTestId('command-menu').getByTestId('menu-change-command');
+    await expect(functions.locator('option[disabled]')).toHaveText(/⏹️ Stop/);
+    const offered = await functions.locator('option:not([disabled])').allTextContents();
+    expect(offered.some((label) => label.includes('Pause'))).toBe(true);
+    expect(offered.filter((label) => /\bStop$/.test(label.trim()))).toEqual([]);
   });
 
   test('measures a list through vMix and can be cancelled', async ({ page, vmixSim }) => {

@@ -1,5 +1,6 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from '../fixtures';
+import { call } from '../pageBridge';
 
 /** Calls a backend operation from the page, with the page's own session. */
 async function callFromPage(page: Page, name: string, args: unknown[]) {
@@ -43,6 +44,11 @@ test('quitting while Stay Awake is on is refused through a host dialog', async (
   await expect(dialog).toBeHidden();
   await expect(page.getByTestId('quit-status')).toContainText('Quit refused');
   await expect(page.getByTestId('closed-screen')).toHaveCount(0);
+  // The backend's quit wrote the refusal once, as it does for the desktop window's close.
+  const lines = await call(page, 'GetRecentLogEntries', 50);
+  expect(lines.filter((line) => line.includes('Quit blocked'))).toEqual([
+    expect.stringContaining('[QUIT BLOCK] ⚠️ Quit blocked - Stay Awake is active'),
+  ]);
 
   // Still running and still answering.
   expect(await callFromPage(page, 'SetStayAwakeActive', [false])).toBe(200);

@@ -147,7 +147,7 @@ const IN = { input: true };
 const IN_P = { input: true, params: true };
 const P = { params: true };
 
-/** The 117 entries, by category in the selector's order. */
+/** The 116 entries, by category in the selector's order. */
 export const CATALOG: readonly CatalogDefinition[] = [
   entry('TextLabel', 'layout'),
   entry('LineBreak', 'layout'),
@@ -158,7 +158,7 @@ export const CATALOG: readonly CatalogDefinition[] = [
   entry('PreviewInput', 'preview', IN),
   entry('ActiveInput', 'program', IN),
   entry('QuickPlay', 'program', IN),
-  ...['Play', 'Pause', 'PlayPause', 'Stop', 'Restart', 'NextItem', 'PreviousItem'].map((id) =>
+  ...['Play', 'Pause', 'PlayPause', 'Restart', 'NextItem', 'PreviousItem'].map((id) =>
     entry(id, 'transport', IN),
   ),
   entry('StartRecording', 'recording'),
@@ -249,6 +249,12 @@ export function transitionName(id: string): string {
 /** The list forms: they act on video-list inputs only. */
 export const VIDEO_LIST_FUNCTIONS: ReadonlySet<string> = new Set(functionsOf('videolist'));
 
+/**
+ * Functions older plans may hold that vMix does not have, each with the function sent in its
+ * place. vMix has no Stop for an input (it answers 500); Pause holds the clip where it is.
+ */
+export const RETIRED_FUNCTIONS: ReadonlyMap<string, string> = new Map([['Stop', 'Pause']]);
+
 /** The seven functions of a transport group, in the order they are made. */
 export const MULTI_TRANSPORT_FUNCTIONS: readonly string[] = [
   'PreviewInput',
@@ -333,6 +339,7 @@ function buildEmojiMap(): Map<string, string> {
       Continue: '▶️',
       Pause: '⏸️',
       PlayPause: '⏯️',
+      // Offered no more (see RETIRED_FUNCTIONS); an older plan's Stop button keeps its icon.
       Stop: '⏹️',
       NextItem: '⏭️',
       Next: '⏭️',

@@ -1,3 +1,4 @@
+import { RETIRED_FUNCTIONS } from '../catalog/functions';
 import type { ToastPlacement } from '../components/Toast';
 import type { Values } from '../i18n/translate';
 import type { Config } from '../model/config';
@@ -200,13 +201,35 @@ export function createExecutor(deps: ExecutorDeps): Executor {
     }
   };
 
+  // A retired function is logged the first time one is fired in this run, not at every press.
+  const retiredLogged = new Set<string>();
+  /** The command as vMix can take it: a retired function becomes the one sent in its place. */
+  const current = (command: ExecCommand): ExecCommand => {
+    const fn = command.vmixCommand ?? '';
+    const replacement = RETIRED_FUNCTIONS.get(fn);
+    if (!replacement) return command;
+    if (!retiredLogged.has(fn)) {
+      retiredLogged.add(fn);
+      log(
+        `"${command.name || fn}": vMix has no ${fn} for an input; this and every other ` +
+          `${fn} stored in a plan send ${replacement} (said once per run)`,
+      );
+    }
+    return {
+      ...command,
+      vmixCommand: replacement,
+      apiCall: command.apiCall?.replace(/^Function=[^&]*/, `Function=${replacement}`),
+    };
+  };
+
   const warn = (what: string, error: unknown) => {
     console.warn(what, error);
     log(`${what} ${errorText(error)}`);
   };
 
-  const execute = async (command: ExecCommand, options: FireOptions = {}): Promise<ExecResult> => {
+  const execute = async (stored: ExecCommand, options: FireOptions = {}): Promise<ExecResult> => {
     const placement = options.placement ?? 'left';
+    const command = current(stored);
     // Captions and line breaks only lay out a row's buttons; vMix knows no such function.
     if (command.vmixCommand === 'LineBreak' || command.vmixCommand === 'TextLabel')
       return { success: true, method: 'layout' };

@@ -32,7 +32,7 @@ const EXPECTED: Record<string, string> = {
     `VerticalWipeReverse:iP VerticalSlideReverse:iP ${stingers}`,
   preview: 'PreviewInput:i',
   program: 'ActiveInput:i QuickPlay:i',
-  transport: 'Play:i Pause:i PlayPause:i Stop:i Restart:i NextItem:i PreviousItem:i',
+  transport: 'Play:i Pause:i PlayPause:i Restart:i NextItem:i PreviousItem:i',
   recording: 'StartRecording StopRecording',
   streaming: 'StartStreaming StopStreaming',
   videolist: 'SelectVideoList:iP SelectIndex:iP NextItemVideoList:i PreviousItemVideoList:i',
@@ -53,8 +53,8 @@ const marked = (d: (typeof CATALOG)[number]) =>
     : d.id;
 
 describe('the function catalogue', () => {
-  it('holds the 117 entries by category in the selector order, with their input and parameter marks', () => {
-    expect(CATALOG).toHaveLength(117);
+  it('holds the 116 entries by category in the selector order, with their input and parameter marks', () => {
+    expect(CATALOG).toHaveLength(116);
     expect(Object.keys(EXPECTED)).toEqual([...CATEGORIES]);
     const listed = CATEGORIES.map((c) => [
       c,

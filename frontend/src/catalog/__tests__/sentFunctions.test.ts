@@ -1,9 +1,10 @@
 // Every vMix function the UI can send must be one vMix knows: a misspelt function fails the
 // rehearsal against vmix-sim (which answers 500, as vMix does), not the show. The functions come
-// from the whole catalogue (as vMix gets each entry), the shortcut table and every send in the
-// UI's own code.
+// from the whole catalogue (as vMix gets each entry), the command menu's and the text link's
+// lists, the shortcut table and every send in the UI's own code.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { shortcutFor } from '../../features/main/shortcuts';
+import { TEXT_LINK_EFFECTS } from '../../features/builder/textLinkRules';
 import { COMMAND_GROUPS } from '../../features/timeline/commandEdits';
 import { simBuilt, startSim, stopSim, type SimProcess } from '../../testing/vmixSim';
 import {
@@ -113,16 +114,6 @@ function shortcutFunctions(): string[] {
   return [...names];
 }
 
-/**
- * Functions the UI offers although vMix's function reference does not list them, each with the
- * reason it stays. They fail against vMix and vmix-sim alike; a new one fails this test.
- */
-const NOT_IN_VMIX: Record<string, string> = {
-  Stop:
-    "the catalogue's transport group and the command menu offer it; vMix's function reference " +
-    'has no Stop for an input (Pause, PlayPause and Restart are its transport functions)',
-};
-
 /** Everything the UI may send, as vMix gets it, with where it comes from. */
 function everyFunction(): Map<string, string> {
   const all = new Map<string, string>();
@@ -137,6 +128,9 @@ function everyFunction(): Map<string, string> {
   PLAYABLE_FUNCTIONS.forEach((name) => add(name, 'the playable functions'));
   COMMAND_GROUPS.forEach((group) =>
     group.functions.forEach((name) => add(name, `the ${group.key} group`)),
+  );
+  TEXT_LINK_EFFECTS.forEach((group) =>
+    group.ids.forEach((name) => add(name, `the text link's ${group.category} effects`)),
   );
   shortcutFunctions().forEach((name) => add(name, 'the keyboard shortcuts'));
   return all;
@@ -168,11 +162,7 @@ describe.skipIf(!simBuilt)('functions the UI sends', () => {
       'CutDirect',
     ])
       expect(all.has(name), `${name} not found among the UI's sends`).toBe(true);
-    const unknown = [...all].filter(
-      ([name]) => !known.has(name.toLowerCase()) && !(name in NOT_IN_VMIX),
-    );
+    const unknown = [...all].filter(([name]) => !known.has(name.toLowerCase()));
     expect(unknown.map(([name, from]) => `${name} (${from})`)).toEqual([]);
-    // An exception that vmix-sim has come to know is no exception any more.
-    expect(Object.keys(NOT_IN_VMIX).filter((name) => known.has(name.toLowerCase()))).toEqual([]);
   });
 });

@@ -367,6 +367,42 @@ describe('executeVmixCommand: what reaches vMix, in order', () => {
   });
 });
 
+describe('a Stop stored by an older plan', () => {
+  // vMix has no Stop for an input: it would answer 500 on air.
+  const stop: ExecCommand = {
+    name: '⏹️ Stop: Clip',
+    vmixCommand: 'Stop',
+    vmixInput: 'clip-key',
+    apiCall: 'Function=Stop&Input=clip-key',
+    params: {},
+  };
+
+  it('fires Pause on every road and says so once in the log', async () => {
+    const r = rig();
+    await run(r, stop);
+    // A member of a transport group, pressed on its row.
+    const member = { ...stop, name: '⏹️ Stop', isMultiTransport: true };
+    await settleFire(r, member);
+    r.state.service = false;
+    await run(r, stop);
+    await run(r, { ...stop, apiCall: '' });
+    expect(r.trail()).toEqual([
+      ['service', 'Pause', { Input: 'clip-key' }],
+      ['service', 'Pause', { Input: 'clip-key' }],
+      ['backend', 'Pause', { Input: 'clip-key' }],
+      ['backend', 'Pause', { Input: 'clip-key' }],
+    ]);
+    expect(r.logs).toEqual([expect.stringMatching(/"⏹️ Stop: Clip".*Stop.*Pause/)]);
+    expect(r.notify).not.toHaveBeenCalledWith(expect.anything(), 'error', undefined, 'left');
+  });
+});
+
+async function settleFire(r: ReturnType<typeof rig>, command: ExecCommand) {
+  const done = r.executor.fire(command);
+  await vi.runAllTimersAsync();
+  await done;
+}
+
 describe('splitApiCall', () => {
   it.each([
     ['Function=Cut', 'Cut', {}],

@@ -36,6 +36,7 @@ export function CommandBuilder(props: CommandBuilderProps) {
   const env: BuilderEnv = { ...props, notify, ensureThumbnail: ensure, now: wallClock };
 
   const { cue, mock } = props;
+  const count = cue.vmixCommands?.length ?? 0;
   const mockNames = [
     mock.main ? t('vmixBuilder.mockMain') : '',
     mock.ads ? t('vmixBuilder.mockAds') : '',
@@ -62,12 +63,11 @@ export function CommandBuilder(props: CommandBuilderProps) {
         initialFocus='[data-testid="builder-filter"]'
       >
         <div className="builder-context">
-          {cue.zeit ? <span>{t('vmixBuilder.timeInfo', { time: cue.zeit })}</span> : null}
+          <span data-testid="builder-time">
+            {t('vmixBuilder.timeInfo', { time: cue.zeit ?? '', count })}
+          </span>
           <span data-testid="builder-segment">
-            {t('vmixBuilder.segmentInfo', {
-              name: cue.beitrag,
-              count: cue.vmixCommands?.length ?? 0,
-            })}
+            {t('vmixBuilder.segmentInfo', { name: cue.beitrag, count })}
           </span>
           {mockNames ? (
             <span className="builder-mock" data-testid="builder-mock">

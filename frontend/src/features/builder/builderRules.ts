@@ -10,6 +10,7 @@ import { inputValue } from '../../catalog/inputKinds';
 import type { Config } from '../../model/config';
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { listItemMs } from '../timeline/commandEdits';
 
 export type Params = Record<string, string>;
 type Translate = (key: string, values?: Record<string, string | number>) => string;
@@ -215,6 +216,18 @@ export function savedDurationMs(input: VmixInput | undefined, config: Config): n
   return Math.max(0, Number(config.default_image_duration) || 0) * 1000;
 }
 
+/**
+ * The play time stored with a list item's command: the item's own, as the timeline's item change
+ * takes it. vMix reports a list's duration for the item it has selected only, so that duration
+ * serves the selected item alone; another item whose length is unknown plays for a still's time.
+ */
+function listItemDurationMs(input: VmixInput, index: number, config: Config): number {
+  const own = listItemMs(input.items?.find((item) => item.index === index));
+  if (own > 0) return own;
+  if (index === input.selectedIndex) return savedDurationMs(input, config);
+  return savedDurationMs(undefined, config);
+}
+
 export interface Draft {
   entry: CatalogEntry | undefined;
   input: VmixInput | undefined;
@@ -271,7 +284,10 @@ export function buildCommand(
     thumbnail: context.thumbnail,
     inputTitle: input?.title,
     inputKey: input?.key || undefined,
-    savedDurationMs: savedDurationMs(input, config),
+    savedDurationMs:
+      entry.id === 'SelectIndex' && input
+        ? listItemDurationMs(input, Number(params.Value) || 1, config)
+        : savedDurationMs(input, config),
   };
   if (hasAudioOptions(entry, input)) {
     const { audio } = draft;

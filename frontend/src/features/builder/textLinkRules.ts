@@ -20,7 +20,7 @@ export const TEXT_LINK_EFFECTS: ReadonlyArray<{ category: Category; ids: readonl
       ...channels.map((n) => `Stinger${n}`),
     ],
   },
-  { category: 'transport', ids: ['Play', 'Pause', 'PlayPause', 'Stop', 'Restart', 'QuickPlay'] },
+  { category: 'transport', ids: ['Play', 'Pause', 'PlayPause', 'Restart', 'QuickPlay'] },
   { category: 'audio', ids: ['AudioOn', 'AudioOff'] },
   {
     category: 'overlay',

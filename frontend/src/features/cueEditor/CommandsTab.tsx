@@ -4,7 +4,6 @@ import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
-import { Dialog } from '../../ui/Dialog';
 import { errorText, useServices } from '../../ui/services';
 import type { CommandBuilderProps } from '../builder/types';
 import {
@@ -310,27 +309,16 @@ export function CommandsTab(props: CommandsTabProps) {
       ) : null}
 
       {builderOpen && Builder ? (
-        <Dialog
-          title={t('cueeditor.builderTitle')}
+        // The builder is a dialog of its own, with the cue's time and command count in its head.
+        <Builder
+          cue={cue}
+          mainInputs={choices.mainInputs}
+          adsInputs={choices.adsInputs}
+          config={config}
+          mock={props.mock}
+          onCommandCreate={onCreated}
           onClose={() => setBuilderOpen(false)}
-          modal
-          className="ce-builder-dialog"
-          testId="ce-builder"
-          closeLabel={t('cueeditor.close')}
-        >
-          <p className="ce-builder-context">
-            {t('cueeditor.builderContext', { time: cue.zeit ?? '', count: commands.length })}
-          </p>
-          <Builder
-            cue={cue}
-            mainInputs={choices.mainInputs}
-            adsInputs={choices.adsInputs}
-            config={config}
-            mock={props.mock}
-            onCommandCreate={onCreated}
-            onClose={() => setBuilderOpen(false)}
-          />
-        </Dialog>
+        />
       ) : null}
     </div>
   );

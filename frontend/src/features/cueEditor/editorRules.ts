@@ -139,7 +139,6 @@ const INPUT_CHANGE_ICONS = new Set([
   'ActiveInput',
   'Play',
   'Pause',
-  'Stop',
   'AudioOn',
   'AudioOff',
 ]);

@@ -8,7 +8,7 @@ export function QuitButton({
   bridge,
   onClosed,
 }: {
-  bridge: Pick<Bridge, 'quit' | 'call'>;
+  bridge: Pick<Bridge, 'quit'>;
   /** Gets the text of the closed screen, in the language of the page. */
   onClosed: (closedText: string) => void;
 }) {
@@ -22,12 +22,8 @@ export function QuitButton({
     setRefused(false);
     try {
       if (await bridge.quit()) onClosed(t('app.closedScreen'));
-      else {
-        setRefused(true);
-        // A show that keeps the machine awake is the one refusal the session log must show.
-        if ((await bridge.call('GetStayAwakeActive')) === true)
-          await bridge.call('LogMessage', '[QUIT BLOCK] ⚠️ Quit blocked - Stay Awake is active');
-      }
+      // The backend's quit writes a refusal by Stay Awake to the session log, as for the window.
+      else setRefused(true);
     } catch (error) {
       toast.show(`Quit: ${error instanceof Error ? error.message : String(error)}`, 'error');
     } finally {

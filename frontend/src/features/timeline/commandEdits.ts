@@ -34,7 +34,7 @@ export const COMMAND_GROUPS: ReadonlyArray<{ key: string; functions: readonly st
   { key: 'previewProgram', functions: ['PreviewInput', 'ActiveInput'] },
   {
     key: 'transport',
-    functions: ['PlayPause', 'Play', 'Pause', 'Stop', 'Restart', 'NextItem', 'PreviousItem'],
+    functions: ['PlayPause', 'Play', 'Pause', 'Restart', 'NextItem', 'PreviousItem'],
   },
   { key: 'audio', functions: ['AudioOn', 'AudioOff'] },
   { key: 'videoList', functions: functionsOf('videolist') },
@@ -171,6 +171,15 @@ const LEADING_EMOJI =
   /^(?:(?:\p{Extended_Pictographic}|[#*0-9]\uFE0F?\u20E3)(?:\uFE0F|\u200D\p{Extended_Pictographic})*)+/u;
 
 /**
+ * How long a list item plays in ms, as the item itself says; 0 when it does not (vMix publishes
+ * no item lengths: an item has one once measured, or from a mock file).
+ */
+export function listItemMs(item: VmixListItem | undefined): number {
+  const ms = Number(item?.duration ?? 0);
+  return Number.isFinite(ms) && ms > 0 ? ms : 0;
+}
+
+/**
  * Another item of the list for SelectIndex. The name keeps its leading emoji and what follows
  * " · " (the list's title). An item without a known duration clears the stored one, which
  * belonged to the item chosen before.
@@ -186,11 +195,10 @@ export function selectListItem(
   const rest =
     separator >= 0 ? oldName.slice(separator + ' · '.length) : (commandInputTitle(command) ?? '');
   const itemName = item?.name || `Item ${index}`;
-  const duration = item?.duration ?? 0;
   return {
     ...command,
     params: { ...(command.params ?? {}), Value: String(index) },
-    savedDurationMs: duration > 0 ? duration : 0,
+    savedDurationMs: listItemMs(item),
     name: `${emoji ? `${emoji} ` : ''}${itemName} · ${rest}`,
     apiCall: `Function=SelectIndex&Input=${command.vmixInput}&Value=${index}`,
   };

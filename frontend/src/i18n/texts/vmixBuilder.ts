@@ -5,7 +5,7 @@ export default {
   EN: {
     title: '🎛️ vMix Command Builder',
     segmentInfo: 'Segment: "{name}" ({count} Commands)',
-    timeInfo: 'Time "{time}"',
+    timeInfo: 'Time "{time}" ({count} Commands)',
     mockMode: '🎭 Offline Mock Mode:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -315,7 +315,7 @@ export default {
   DE: {
     title: '🎛️ vMix Command Builder',
     segmentInfo: 'Beitrag: "{name}" ({count} Commands)',
-    timeInfo: 'Zeit "{time}"',
+    timeInfo: 'Zeit "{time}" ({count} Befehle)',
     mockMode: '🎭 Offline-Mock-Modus:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -625,7 +625,7 @@ export default {
   ES: {
     title: '🎛️ Constructor de comandos vMix',
     segmentInfo: 'Segmento: "{name}" ({count} comandos)',
-    timeInfo: 'Hora "{time}"',
+    timeInfo: 'Hora "{time}" ({count} comandos)',
     mockMode: '🎭 Modo mock sin conexión:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -934,7 +934,7 @@ export default {
   PT: {
     title: '🎛️ Construtor de comandos vMix',
     segmentInfo: 'Segmento: "{name}" ({count} comandos)',
-    timeInfo: 'Hora "{time}"',
+    timeInfo: 'Hora "{time}" ({count} comandos)',
     mockMode: '🎭 Modo mock offline:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -1244,7 +1244,7 @@ export default {
   FR: {
     title: '🎛️ Générateur de commandes vMix',
     segmentInfo: 'Séquence : "{name}" ({count} commandes)',
-    timeInfo: 'Heure "{time}"',
+    timeInfo: 'Heure "{time}" ({count} commandes)',
     mockMode: '🎭 Mode mock hors ligne :',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -1554,7 +1554,7 @@ export default {
   IT: {
     title: '🎛️ Generatore di comandi vMix',
     segmentInfo: 'Segmento: "{name}" ({count} comandi)',
-    timeInfo: 'Ora "{time}"',
+    timeInfo: 'Ora "{time}" ({count} comandi)',
     mockMode: '🎭 Modalità mock offline:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -1864,7 +1864,7 @@ export default {
   NL: {
     title: '🎛️ vMix-opdrachtenbouwer',
     segmentInfo: 'Onderdeel: "{name}" ({count} opdrachten)',
-    timeInfo: 'Tijd "{time}"',
+    timeInfo: 'Tijd "{time}" ({count} commando’s)',
     mockMode: '🎭 Offline mockmodus:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -2174,7 +2174,7 @@ export default {
   FI: {
     title: '🎛️ vMix-komentojen rakentaja',
     segmentInfo: 'Insertti: "{name}" ({count} komentoa)',
-    timeInfo: 'Aika "{time}"',
+    timeInfo: 'Aika "{time}" ({count} komentoa)',
     mockMode: '🎭 Offline-mock-tila:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -2483,7 +2483,7 @@ export default {
   SV: {
     title: '🎛️ vMix-kommandobyggare',
     segmentInfo: 'Inslag: "{name}" ({count} kommandon)',
-    timeInfo: 'Tid "{time}"',
+    timeInfo: 'Tid "{time}" ({count} kommandon)',
     mockMode: '🎭 Offline mockläge:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -2792,7 +2792,7 @@ export default {
   DK: {
     title: '🎛️ vMix-kommandobygger',
     segmentInfo: 'Indslag: "{name}" ({count} kommandoer)',
-    timeInfo: 'Tid "{time}"',
+    timeInfo: 'Tid "{time}" ({count} kommandoer)',
     mockMode: '🎭 Offline mock-tilstand:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -3101,7 +3101,7 @@ export default {
   CZ: {
     title: '🎛️ Sestavovač příkazů vMix',
     segmentInfo: 'Příspěvek: "{name}" ({count} příkazů)',
-    timeInfo: 'Čas "{time}"',
+    timeInfo: 'Čas "{time}" ({count} příkazů)',
     mockMode: '🎭 Offline režim mock:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -3410,7 +3410,7 @@ export default {
   SK: {
     title: '🎛️ Zostavovač príkazov vMix',
     segmentInfo: 'Príspevok: "{name}" ({count} príkazov)',
-    timeInfo: 'Čas "{time}"',
+    timeInfo: 'Čas "{time}" ({count} príkazov)',
     mockMode: '🎭 Offline režim mock:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -3719,7 +3719,7 @@ export default {
   HR: {
     title: '🎛️ Graditelj vMix naredbi',
     segmentInfo: 'Prilog: "{name}" ({count} naredbi)',
-    timeInfo: 'Vrijeme "{time}"',
+    timeInfo: 'Vrijeme "{time}" ({count} naredbi)',
     mockMode: '🎭 Izvanmrežni mock način:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -4029,7 +4029,7 @@ export default {
   HU: {
     title: '🎛️ vMix-parancsszerkesztő',
     segmentInfo: 'Blokk: "{name}" ({count} parancs)',
-    timeInfo: 'Idő "{time}"',
+    timeInfo: 'Idő "{time}" ({count} parancs)',
     mockMode: '🎭 Offline mock mód:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -4339,7 +4339,7 @@ export default {
   RO: {
     title: '🎛️ Constructor de comenzi vMix',
     segmentInfo: 'Segment: "{name}" ({count} comenzi)',
-    timeInfo: 'Ora "{time}"',
+    timeInfo: 'Ora "{time}" ({count} comenzi)',
     mockMode: '🎭 Mod mock offline:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -4649,7 +4649,7 @@ export default {
   EL: {
     title: '🎛️ Δημιουργός εντολών vMix',
     segmentInfo: 'Θέμα: "{name}" ({count} εντολές)',
-    timeInfo: 'Ώρα "{time}"',
+    timeInfo: 'Ώρα "{time}" ({count} εντολές)',
     mockMode: '🎭 Λειτουργία mock εκτός σύνδεσης:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -4959,7 +4959,7 @@ export default {
   KO: {
     title: '🎛️ vMix 명령 빌더',
     segmentInfo: '꼭지: "{name}" (명령 {count}개)',
-    timeInfo: '시간 "{time}"',
+    timeInfo: '시간 "{time}" (명령 {count}개)',
     mockMode: '🎭 오프라인 mock 모드:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -5269,7 +5269,7 @@ export default {
   JA: {
     title: '🎛️ vMix コマンドビルダー',
     segmentInfo: 'コーナー: "{name}"（{count} コマンド）',
-    timeInfo: '時刻 "{time}"',
+    timeInfo: '時刻 "{time}" ({count} 個のコマンド)',
     mockMode: '🎭 オフライン mock モード:',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -5579,7 +5579,7 @@ export default {
   ZH: {
     title: '🎛️ vMix 命令生成器',
     segmentInfo: '段落："{name}"（{count} 条命令）',
-    timeInfo: '时间 "{time}"',
+    timeInfo: '时间 "{time}" ({count} 个命令)',
     mockMode: '🎭 离线 mock 模式：',
     mockMain: 'Main',
     mockAds: 'Ads',
@@ -5888,7 +5888,7 @@ export default {
   PL: {
     title: '🎛️ Kreator poleceń vMix',
     segmentInfo: 'Materiał: "{name}" ({count} poleceń)',
-    timeInfo: 'Czas "{time}"',
+    timeInfo: 'Czas "{time}" ({count} poleceń)',
     mockMode: '🎭 Tryb mock offline:',
     mockMain: 'Main',
     mockAds: 'Ads',

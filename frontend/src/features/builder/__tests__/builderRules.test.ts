@@ -167,6 +167,29 @@ describe('a created command', () => {
     expect(command.savedDurationMs).toBe(ms);
   });
 
+  // vMix reports a list's duration for the item it has selected; the item chosen plays for its own.
+  const reel = testInput({
+    key: 'R',
+    type: 'VideoList',
+    title: 'Reel',
+    duration: 65_000,
+    selectedIndex: 2,
+    items: [
+      { index: 1, name: 'Short', source: 'short.mp4', duration: 10_000 },
+      { index: 2, name: 'Long', source: 'long.mp4', selected: true },
+      { index: 3, name: 'Unmeasured', source: 'other.mp4' },
+    ],
+  });
+  it.each([
+    ['the item chosen, not the one vMix has selected', '1', 10_000],
+    ['the selected item without a length of its own: the list duration vMix reports', '2', 65_000],
+    ['another item of unknown length: the default image time', '3', 5_000],
+  ])('list item duration: %s', (_what, item, ms) => {
+    const command = create('SelectIndex', { input: reel, params: { Value: item } });
+    expect(command.params?.Value).toBe(item);
+    expect(command.savedDurationMs).toBe(ms);
+  });
+
   it.each([
     {
       what: 'SetVolume untouched stores the slider default',

@@ -11,6 +11,7 @@ import type { Services } from '../../../ui/services';
 import { ServicesProvider } from '../../../ui/services';
 import type { VmixApiService } from '../../../vmix/VmixApiService';
 import { TallyStore } from '../../../vmix/tallyStore';
+import { CommandBuilder } from '../../builder/CommandBuilder';
 import type { CommandBuilderProps } from '../../builder/types';
 import { fallbackConfig } from '../../main/effectiveConfig';
 import { useShortcuts } from '../../main/useShortcuts';
@@ -33,7 +34,7 @@ const cutOf = (id: string, input = clip) =>
 /** A builder that makes a Cut on the clip, nothing, or a group of seven. */
 function FakeBuilder({ onCommandCreate }: CommandBuilderProps) {
   return (
-    <div>
+    <div data-testid="fake-builder">
       <button type="button" onClick={() => onCommandCreate(cutOf(`made_${++made}`))}>
         make cut
       </button>
@@ -60,7 +61,8 @@ interface Setup {
   cue?: CueItem;
   dark?: boolean;
   columnName?: string;
-  builder?: boolean;
+  /** The stand-in builder (default), the product's own ('real'), or none. */
+  builder?: boolean | 'real';
   onSave?: (cue: CueItem) => Promise<void>;
   execute?: Executor['execute'];
 }
@@ -99,7 +101,7 @@ function setup({
             onSave={save}
             onDelete={onDelete}
             onClose={vi.fn()}
-            builder={builder ? FakeBuilder : undefined}
+            builder={builder === 'real' ? CommandBuilder : builder ? FakeBuilder : undefined}
           />
         </ExecutionProvider>
       </ServicesProvider>
@@ -160,7 +162,7 @@ describe('the length field', () => {
     await user.click(screen.getByTestId('ce-tab-commands'));
     await user.click(screen.getByTestId('ce-add-first-command'));
     await user.click(screen.getByText('make cut'));
-    expect(screen.queryByTestId('ce-builder')).toBeNull();
+    expect(screen.queryByTestId('fake-builder')).toBeNull();
     expect(facts()).toContain('Duration: 12:00');
 
     await user.click(screen.getByTestId('ce-tab-basic'));
@@ -515,18 +517,35 @@ describe('the command builder', () => {
 
     setup({ cue: testCue({ zeit: '20:15:00' }) });
     await user.click(screen.getByTestId('ce-add-first-command'));
-    const builder = screen.getByTestId('ce-builder');
-    expect(builder.textContent).toContain('🎛️ vMix Command Builder');
-    expect(builder.textContent).toContain('Time "20:15:00" (0 Commands)');
     await user.click(screen.getByText('make nothing'));
     expect(alert).toHaveBeenCalledWith('❌ No commands defined');
-    expect(screen.getByTestId('ce-builder')).toBeTruthy();
+    expect(screen.getByTestId('fake-builder')).toBeTruthy();
 
     await user.click(screen.getByText('make transport'));
-    expect(screen.queryByTestId('ce-builder')).toBeNull();
+    expect(screen.queryByTestId('fake-builder')).toBeNull();
     expect(entries()).toEqual([0, 1, 2, 3, 4, 5, 6].map((i) => `multi_${i}`));
     expect(screen.getByTestId('ce-tab-commands').textContent).toBe('🎛️ vMix Commands (7) *');
     alert.mockRestore();
+  });
+});
+
+describe('the command builder over the editor', () => {
+  it('is one box with its title and the cue’s time and command count', async () => {
+    const user = userEvent.setup();
+    setup({ builder: 'real', cue: testCue({ zeit: '20:15:00', vmixCommands: [cutOf('c1')] }) });
+    await user.click(screen.getByTestId('ce-add-command'));
+    const dialogs = screen.getAllByRole('dialog');
+    expect(dialogs.map((d) => d.querySelector('.dialog-title')?.textContent)).toEqual([
+      expect.stringMatching(/^✏️ /),
+      '🎛️ vMix Command Builder',
+    ]);
+    const builder = screen.getByTestId('command-builder');
+    expect(within(builder).getByTestId('builder-time').textContent).toBe(
+      'Time "20:15:00" (1 Commands)',
+    );
+    await user.click(screen.getByTestId('command-builder-close'));
+    expect(screen.queryByTestId('command-builder')).toBeNull();
+    expect(screen.getByTestId('cue-editor')).toBeTruthy();
   });
 });
 

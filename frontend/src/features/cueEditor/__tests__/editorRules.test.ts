@@ -148,7 +148,7 @@ describe('edits of the command list', () => {
       description: 'Fade for Clip.mp4',
       apiCall: 'Function=Fade&Input=clip',
     });
-    expect(changeFunction(command('x'), 'Stop', 'Input').name).toBe('⏹️ Stop: Input');
+    expect(changeFunction(command('x'), 'Pause', 'Input').name).toBe('⏸️ Pause: Input');
 
     // A still keeps the old picture when it has none and stores no duration of its own.
     expect(retarget(cut, still)).toMatchObject({
