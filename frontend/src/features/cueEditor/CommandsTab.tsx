@@ -5,6 +5,7 @@ import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 import { Dialog } from '../../ui/Dialog';
+import { FireButton } from '../../ui/FireButton';
 import { errorText, useServices } from '../../ui/services';
 import type { CommandBuilderProps } from '../builder/types';
 import {
@@ -180,8 +181,7 @@ export function CommandsTab(props: CommandsTabProps) {
             {t('cueeditor.addCommand')}
           </button>
           {commands.length >= 2 ? (
-            <button
-              type="button"
+            <FireButton
               className={`btn${executeAll.armed ? ' armed' : ''}`}
               data-testid="ce-execute-all"
               data-armed={executeAll.armed !== null || undefined}
@@ -191,7 +191,7 @@ export function CommandsTab(props: CommandsTabProps) {
               {executeAll.armed
                 ? t('transport.menu.clickAgain')
                 : t('cueeditor.executeAll', { count: sendable.length })}
-            </button>
+            </FireButton>
           ) : null}
           {dirty ? (
             <button
@@ -408,8 +408,7 @@ function CommandEntry(props: CommandEntryProps) {
               <span className="ce-input">{t('cueeditor.inputLabel', { title })}</span>
             ) : null}
           </span>
-          <button
-            type="button"
+          <FireButton
             className="icon-btn ce-execute"
             data-testid="ce-execute"
             title={t('cueeditor.execute')}
@@ -417,7 +416,7 @@ function CommandEntry(props: CommandEntryProps) {
             onClick={props.onExecute}
           >
             ▶️
-          </button>
+          </FireButton>
         </>
       )}
       {removeButton}
