@@ -88,7 +88,10 @@ export function CommandsTab(props: CommandsTabProps) {
     }
     try {
       const result = await executor.execute(command, { placement: 'right' });
-      if (result.method !== 'mock')
+      // A caption only lays out the buttons: the executor sends nothing for it.
+      if (result.method === 'layout')
+        say(t('cueeditor.textLabelNotSent', { name: command.name }), 'info');
+      else if (result.method !== 'mock')
         say(t('cueeditor.commandExecuted', { name: command.name }), 'success');
     } catch (error) {
       const message = errorText(error);
