@@ -3,7 +3,7 @@ import type { Plan, VmixCommand } from '../../frontend/src/model/plan';
 import type { VmixInput } from '../../frontend/src/model/vmix';
 import { expect, test } from '../fixtures';
 import { call } from '../pageBridge';
-import { clearSimRequests, simRequests } from '../simPlan';
+import { clearSimRequests, simRequests, THUMBNAIL } from '../simPlan';
 
 function command(fn: string, input: VmixInput, extra: Partial<VmixCommand> = {}): VmixCommand {
   return {
@@ -24,11 +24,11 @@ function command(fn: string, input: VmixInput, extra: Partial<VmixCommand> = {})
 
 /**
  * A plan of one cue whose buttons are a Cut on a camera and item 2 of the sim's list (or only
- * the list item).
+ * the list item, drawn with its picture when `pictured`).
  */
 async function openPlan(
   page: Page,
-  { listOnly = false, extra = (_camera: VmixInput): VmixCommand[] => [] } = {},
+  { listOnly = false, pictured = false, extra = (_camera: VmixInput): VmixCommand[] => [] } = {},
 ): Promise<{ camera: VmixInput; list: VmixInput }> {
   const inputs = await call(page, 'GetVmixInputs', 'main');
   const camera = inputs.find((input) => input.title === 'Camera1');
@@ -58,6 +58,7 @@ async function openPlan(
         params: { Value: '2', Transition: 'Cut' },
         category: 'videolist',
         apiCall: `Function=SelectIndex&Input=${list.key}&Value=2`,
+        ...(pictured ? { thumbnail: THUMBNAIL } : {}),
       }),
       ...extra(camera),
     ],
@@ -154,5 +155,25 @@ test.describe('the command menu of a row button', () => {
     expect(log).toContain('SelectIndex');
     // The list's 95 + 42 + 20 s become the command's duration, and with it the cue's length.
     await expect(page.getByTestId('cue-row')).toContainText('(2:37)');
+  });
+
+  test("a list item's stopwatch offers the item's two measurements and measures it", async ({
+    page,
+  }) => {
+    await openPlan(page, { listOnly: true, pictured: true });
+    await page.getByTitle('List item durations').click();
+    const menu = page.getByTestId('measure-menu');
+    await expect(menu.getByRole('menuitem')).toHaveText([
+      "🔍 Measure this item's duration",
+      '🔎 Measure from item to end',
+    ]);
+    await expect(page.getByTestId('command-menu')).toHaveCount(0);
+
+    await menu.getByTestId('menu-measure-item').click();
+    await expect(page.getByTestId('toast').filter({ hasText: 'Duration measured' })).toBeVisible({
+      timeout: 20_000,
+    });
+    // Item 2 of the sim's list runs 42 s: the command's duration, and with it the cue's length.
+    await expect(page.getByTestId('cue-row')).toContainText('(0:42)');
   });
 });

@@ -2,7 +2,16 @@ import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test, type VmixSim } from '../fixtures';
 import { call } from '../pageBridge';
-import { byTitle, emptyCue, simState, THUMBNAIL, vmixCommand, type SimState } from '../simPlan';
+import {
+  byTitle,
+  clearSimRequests,
+  emptyCue,
+  simRequests,
+  simState,
+  THUMBNAIL,
+  vmixCommand,
+  type SimState,
+} from '../simPlan';
 
 /** Three cues: a cut to Camera2, a preview of the opener, and one without commands. */
 function threeCuePlan(state: SimState) {
@@ -162,6 +171,38 @@ test('rows show computed times, fire to vMix and frame their buttons from the ta
   await page
     .getByTestId('timeline')
     .screenshot({ path: testInfo.outputPath('timeline-light.png') });
+});
+
+test('a clicked button fires once, and a letter typed into a drop-down fires nothing', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(backend.url);
+  const state = await openPlan(page, vmixSim);
+  const opener = byTitle(state, 'Opener.mp4');
+  await clearSimRequests(vmixSim);
+  const sent = async () => (await simRequests(vmixSim)).filter((request) => request.function);
+
+  // The operator's next Enter is not a second press of the button just clicked.
+  await button(page, 'cmd-cut').click();
+  await page.keyboard.press('Enter');
+  // "c" would cut and "3" put input 3 on preview, were they not typed into the selector.
+  await page.getByTestId('tool-overlays').click();
+  await expect(page.getByTestId('overlay-popover')).toBeVisible();
+  await page.getByTestId('overlay-input-3').focus();
+  await page.keyboard.press('c');
+  await page.keyboard.press('3');
+  await page.getByTestId('tool-overlays').click();
+  // The last send marks the end: whatever the keys above sent arrived before it.
+  await button(page, 'cmd-preview').click();
+  await expect
+    .poll(async () => (await sent()).some((request) => request.function === 'PreviewInput'))
+    .toBe(true);
+  const fired = await sent();
+  expect(fired.map((request) => request.function)).toEqual(['Cut', 'PreviewInput']);
+  expect(fired[1]?.path).toContain(`Input=${opener.key}`);
 });
 
 test('an input dropped on a cue becomes a command and sets the length', async ({

@@ -4,32 +4,37 @@ import type { ExecCommand } from './executor';
 
 const LEGACY_FUNCTIONS: Record<string, string> = { CUT: 'Cut', FADE: 'Fade', WIPE: 'Wipe' };
 
-/** The input of a cue's legacy fields, by key, number as text or title among both instances. */
-export function legacyInput(
-  cue: Pick<CueItem, 'vmix_input'>,
-  inputs: readonly VmixInput[],
-): VmixInput | undefined {
-  const wanted = cue.vmix_input;
-  if (!wanted) return undefined;
-  return inputs.find(
-    (input) => input.key === wanted || String(input.number) === wanted || input.title === wanted,
-  );
+/** Inputs of the second vMix instance are named with this prefix before their key or number. */
+const ADS_PREFIX = 'ads_';
+
+/** The input behind a cue's legacy button, and whether it is one of the ads instance. */
+export interface LegacyButton {
+  command: ExecCommand;
+  input: VmixInput;
+  onAds: boolean;
 }
 
 /**
- * The command behind a cue's legacy button (`vmix_effect` + `vmix_input`): CUT, FADE and WIPE
- * take their transition, any other effect puts the input into preview. null when the input is
- * not known.
+ * The legacy button of a cue (`vmix_effect` + `vmix_input`): CUT, FADE and WIPE take their
+ * transition, any other effect puts the input into preview. The input is found by key, number as
+ * text or title among the inputs of the instance it names — main, unless it carries the ads
+ * prefix — so the same number on the other instance is never taken for it. null when the input
+ * is not known there.
  */
-export function legacyCommand(
+export function legacyButton(
   cue: Pick<CueItem, 'id' | 'vmix_effect' | 'vmix_input'>,
-  inputs: readonly VmixInput[],
-): ExecCommand | null {
-  if (!cue.vmix_effect) return null;
-  const input = legacyInput(cue, inputs);
+  main: readonly VmixInput[],
+  ads: readonly VmixInput[],
+): LegacyButton | null {
+  if (!cue.vmix_effect || !cue.vmix_input) return null;
+  const onAds = cue.vmix_input.startsWith(ADS_PREFIX);
+  const wanted = onAds ? cue.vmix_input.slice(ADS_PREFIX.length) : cue.vmix_input;
+  const input = (onAds ? ads : main).find(
+    (i) => i.key === wanted || String(i.number) === wanted || i.title === wanted,
+  );
   if (!input) return null;
   const fn = LEGACY_FUNCTIONS[cue.vmix_effect.toUpperCase()] ?? 'PreviewInput';
-  return {
+  const command: ExecCommand = {
     id: `legacy_${cue.id}`,
     name: cue.vmix_effect,
     vmixCommand: fn,
@@ -37,6 +42,7 @@ export function legacyCommand(
     params: {},
     apiCall: `Function=${fn}&Input=${input.number}`,
   };
+  return { command, input, onAds };
 }
 
 /** A text link puts its input into preview. */

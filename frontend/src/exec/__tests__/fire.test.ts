@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LetVizCommand } from '../../model/plan';
-import { legacyCommand, textLinkCommand } from '../buttons';
+import { legacyButton, textLinkCommand } from '../buttons';
 import type { ExecCommand, QuickAction } from '../executor';
 import { quickActionsFor } from '../quickActions';
 import { input, rig, type RigOptions } from './fakeRoads';
@@ -71,6 +71,12 @@ describe('firing a row button', () => {
       toasts: [],
     },
     {
+      name: 'a text label: nothing sent, and no "executed" toast',
+      item: { name: 'Block B', vmixCommand: 'TextLabel', isTextLabel: true },
+      sends: [],
+      toasts: [],
+    },
+    {
       name: 'an LED-wall command by its /api/ call: to the wall with a copy of its params',
       item: wall({ apiCall: '/api/scenes/1' }),
       sends: [['letviz', '/api/scenes/1', { level: '5', mode: 'hard' }]],
@@ -118,7 +124,7 @@ describe('firing a row button', () => {
     const inputs = [input(4, 'key-4', { title: 'Studio' })];
     const r = rig({ service: false, inputs });
     const cue = { id: 'c1', vmix_effect: 'fade', vmix_input: 'Studio' };
-    await settle(r.executor.fire(legacyCommand(cue, inputs)!));
+    await settle(r.executor.fire(legacyButton(cue, inputs, [])!.command));
     await settle(r.executor.fire(textLinkCommand({ id: 't1', text: 'Guest', inputNumber: 9 })));
     expect(r.trail()).toEqual([
       ['backend', 'Fade', { Input: '4' }],

@@ -4,6 +4,7 @@ import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { FireButton } from '../../ui/FireButton';
 import { errorText, useServices } from '../../ui/services';
 import type { CommandBuilderProps } from '../builder/types';
 import {
@@ -86,7 +87,10 @@ export function CommandsTab(props: CommandsTabProps) {
     }
     try {
       const result = await executor.execute(command, { placement: 'right' });
-      if (result.method !== 'mock')
+      // A caption only lays out the buttons: the executor sends nothing for it.
+      if (result.method === 'layout')
+        say(t('cueeditor.textLabelNotSent', { name: command.name }), 'info');
+      else if (result.method !== 'mock')
         say(t('cueeditor.commandExecuted', { name: command.name }), 'success');
     } catch (error) {
       const message = errorText(error);
@@ -179,8 +183,7 @@ export function CommandsTab(props: CommandsTabProps) {
             {t('cueeditor.addCommand')}
           </button>
           {commands.length >= 2 ? (
-            <button
-              type="button"
+            <FireButton
               className={`btn${executeAll.armed ? ' armed' : ''}`}
               data-testid="ce-execute-all"
               data-armed={executeAll.armed !== null || undefined}
@@ -190,7 +193,7 @@ export function CommandsTab(props: CommandsTabProps) {
               {executeAll.armed
                 ? t('transport.menu.clickAgain')
                 : t('cueeditor.executeAll', { count: sendable.length })}
-            </button>
+            </FireButton>
           ) : null}
           {dirty ? (
             <button
@@ -396,8 +399,7 @@ function CommandEntry(props: CommandEntryProps) {
               <span className="ce-input">{t('cueeditor.inputLabel', { title })}</span>
             ) : null}
           </span>
-          <button
-            type="button"
+          <FireButton
             className="icon-btn ce-execute"
             data-testid="ce-execute"
             title={t('cueeditor.execute')}
@@ -405,7 +407,7 @@ function CommandEntry(props: CommandEntryProps) {
             onClick={props.onExecute}
           >
             ▶️
-          </button>
+          </FireButton>
         </>
       )}
       {removeButton}

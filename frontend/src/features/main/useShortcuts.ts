@@ -87,8 +87,9 @@ export async function manualCut(deps: ShortcutDeps): Promise<void> {
 
 /**
  * The main view's keyboard shortcuts: one capturing listener on the document.
- * Nothing fires while the operator types into a field. vMix keys need the
- * main instance connected and the shortcuts switched on; file keys always work.
+ * Nothing fires while the operator types into a field or a drop-down. vMix keys need the
+ * main instance connected and the shortcuts switched on, and fire once per press however long
+ * the key is held; file keys always work.
  */
 export function useShortcuts(deps: ShortcutDeps): void {
   const ref = useLatest(deps);
@@ -115,6 +116,8 @@ export function useShortcuts(deps: ShortcutDeps): void {
       if (isInDialog(e.target) || isInDialog(document.activeElement)) return;
       e.preventDefault();
       e.stopPropagation();
+      // A held key sends once: the repeats the keyboard makes are still ours, but go nowhere.
+      if (e.repeat) return;
       switch (action.kind) {
         case 'send': {
           void log(action.log);

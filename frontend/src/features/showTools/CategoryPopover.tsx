@@ -2,6 +2,7 @@
 // names for the tabs.
 import { useState } from 'react';
 import { useI18n } from '../../i18n/I18n';
+import { FireButton } from '../../ui/FireButton';
 import {
   categoryButtons,
   defaultCategoryLabel,
@@ -68,9 +69,8 @@ export function CategoryPopover({ labels, onLabels, onSelect }: CategoryPopoverP
       ) : (
         <div className="st-category-grid">
           {categoryButtons(labels).map((category) => (
-            <button
+            <FireButton
               key={category.id}
-              type="button"
               className="st-category"
               data-testid={`category-${category.id}`}
               style={{ borderColor: category.colour, boxShadow: `inset 4px 0 ${category.colour}` }}
@@ -78,7 +78,7 @@ export function CategoryPopover({ labels, onLabels, onSelect }: CategoryPopoverP
               onClick={() => onSelect(category.id, category.label)}
             >
               {category.label}
-            </button>
+            </FireButton>
           ))}
         </div>
       )}

@@ -3,6 +3,7 @@ import { groupOverlayInputs } from '../../catalog/inputKinds';
 import { useI18n } from '../../i18n/I18n';
 import type { PlanHeader } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { FireButton } from '../../ui/FireButton';
 import { showOverlayChannels } from '../../plan/showOverlays';
 import {
   canToggleActive,
@@ -75,8 +76,7 @@ export function OverlayPopover({ header, inputs, onUpdateHeader, onToggle }: Ove
               >
                 {channel.active ? t('overlay.on') : t('overlay.off')}
               </button>
-              <button
-                type="button"
+              <FireButton
                 className="st-small st-fire"
                 data-testid={`overlay-fire-${n}`}
                 title={t('overlay.toggleTooltip', { number: n })}
@@ -84,7 +84,7 @@ export function OverlayPopover({ header, inputs, onUpdateHeader, onToggle }: Ove
                 onClick={() => onToggle(n, key)}
               >
                 ⚡
-              </button>
+              </FireButton>
               <button
                 type="button"
                 className={`st-small st-mode${noCue ? ' no-cue' : ''}`}

@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { VmixReplayState } from '../../model/vmix';
+import { FireButton } from '../../ui/FireButton';
 import type { ReplayDeskState, ReplayProblem } from './replayDesk';
 import { gridColumns, readCameraNames, REPLAY_PRESETS, type PresetIndex } from './replayRules';
 
@@ -41,8 +42,7 @@ export function ReplayPopover(props: ReplayPopoverProps) {
     >
       <h3 className="st-title">{t('replay.title')}</h3>
       <div className="st-replay-controls">
-        <button
-          type="button"
+        <FireButton
           className={`st-record${replay.recording ? ' recording' : ''}${desk.stopArmed ? ' armed' : ''}`}
           data-testid="replay-record"
           data-recording={replay.recording}
@@ -54,7 +54,7 @@ export function ReplayPopover(props: ReplayPopoverProps) {
             : replay.recording
               ? t('replay.recording')
               : t('replay.startRecording')}
-        </button>
+        </FireButton>
         <select
           className="st-select"
           data-testid="replay-preset"
@@ -68,15 +68,14 @@ export function ReplayPopover(props: ReplayPopoverProps) {
             </option>
           ))}
         </select>
-        <button
-          type="button"
+        <FireButton
           className="st-small st-stop"
           data-testid="replay-stop"
           title={t('replay.stopTooltip')}
           onClick={props.onStop}
         >
           {t('replay.stop')}
-        </button>
+        </FireButton>
       </div>
       <div
         className="st-camera-grid"
@@ -93,16 +92,15 @@ export function ReplayPopover(props: ReplayPopoverProps) {
               </span>
               <span className="st-camera-buttons">
                 {seconds.map((s) => (
-                  <button
+                  <FireButton
                     key={s}
-                    type="button"
                     className="st-small"
                     data-testid={`replay-${camera}-${s}`}
                     disabled={!enabled}
                     onClick={() => props.onReplay(camera, s)}
                   >
                     -{s}s
-                  </button>
+                  </FireButton>
                 ))}
               </span>
             </div>

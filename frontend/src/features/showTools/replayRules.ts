@@ -63,14 +63,14 @@ const SLOT_KEYS: Record<string, 0 | 1 | 2> = { ',': 0, '.': 1, '/': 2 };
 
 /**
  * The replay key of a key press, or null. Keys typed into a text field or a selector, or meant
- * for an open dialog, are never taken; nor are presses with Ctrl, Alt or Cmd.
+ * for an open dialog, are never taken; nor are presses with Ctrl, Alt or Cmd, nor the repeats of
+ * a held key (each would start the replay again once the last one ended).
  */
 export function replayKeyFor(e: KeyboardEvent): ReplayKey | null {
-  if (e.ctrlKey || e.metaKey || e.altKey) return null;
+  if (e.ctrlKey || e.metaKey || e.altKey || e.repeat) return null;
   const focus = document.activeElement;
   for (const target of [e.target, focus]) {
     if (isTypingTarget(target) || isInDialog(target)) return null;
-    if (target instanceof HTMLSelectElement) return null;
   }
   if (e.key === 'Escape') return { kind: 'stop' };
   const slot = SLOT_KEYS[e.key];

@@ -61,6 +61,8 @@ export interface CommandMenuProps {
   /** Where the right click happened (client coordinates). */
   x: number;
   y: number;
+  /** The whole menu (right click), or the list-duration menu of a thumbnail's ⏱. */
+  kind?: 'command' | 'measure';
   /** Edit entries (change, duplicate, delete, durations) are offered only in edit mode. */
   editMode: boolean;
   env: CommandMenuEnv;
@@ -221,6 +223,25 @@ export function CommandMenu(props: CommandMenuProps) {
     return scan.progress ? <ListScan progress={scan.progress} onCancel={scan.cancel} /> : null;
   }
 
+  const measureItem = (
+    <>
+      <MenuButton id="measure-item" onClick={() => onMeasure('item')}>
+        {t('transport.menu.measureItem')}
+      </MenuButton>
+      <MenuButton id="measure-to-end" onClick={() => onMeasure('itemToEnd')}>
+        {t('transport.menu.measureToEnd')}
+      </MenuButton>
+    </>
+  );
+
+  if (props.kind === 'measure') {
+    return (
+      <MenuBox boxRef={menuRef} testId="measure-menu" x={props.x} y={props.y} command={command}>
+        {measureItem}
+      </MenuBox>
+    );
+  }
+
   return (
     <MenuBox boxRef={menuRef} testId="command-menu" x={props.x} y={props.y} command={command}>
       <MenuButton id="execute" onClick={onExecute}>
@@ -283,16 +304,7 @@ export function CommandMenu(props: CommandMenuProps) {
               )}
             </MenuField>
           ) : null}
-          {fn === 'SelectIndex' ? (
-            <>
-              <MenuButton id="measure-item" onClick={() => onMeasure('item')}>
-                {t('transport.menu.measureItem')}
-              </MenuButton>
-              <MenuButton id="measure-to-end" onClick={() => onMeasure('itemToEnd')}>
-                {t('transport.menu.measureToEnd')}
-              </MenuButton>
-            </>
-          ) : null}
+          {fn === 'SelectIndex' ? measureItem : null}
           {fn === 'SelectIndex' || fn === 'SelectVideoList' ? (
             <MenuButton id="measure-whole" onClick={() => onMeasure('whole')}>
               {t('transport.menu.measureWhole')}

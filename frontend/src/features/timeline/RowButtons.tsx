@@ -1,13 +1,15 @@
 // The buttons of one timeline row. Each command button reads its own input's tally, so a cut
 // repaints the two buttons whose frame changes and nothing else.
 import { memo, useMemo, useState, type MouseEvent } from 'react';
-import { rowIcon, VIDEO_LIST_FUNCTIONS } from '../../catalog/functions';
-import { legacyCommand, textLinkCommand } from '../../exec/buttons';
+import { rowIcon } from '../../catalog/functions';
+import { legacyButton, textLinkCommand } from '../../exec/buttons';
 import type { ExecCommand, QuickAction } from '../../exec/executor';
 import { useExecution } from '../../exec/ExecutorContext';
+import { quickActionsFor } from '../../exec/quickActions';
 import { useI18n } from '../../i18n/I18n';
 import type { CueItem, LetVizCommand, TextLink, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { FireButton, releasePointerFocus, swallowKeyRepeat } from '../../ui/FireButton';
 import { useTally } from '../../vmix/tallyStore';
 import {
   buttonLabel,
@@ -21,6 +23,9 @@ import { layoutCommands, type RowItem } from './rowLayout';
 
 export type ThumbSize = 'small' | 'medium' | 'large';
 
+/** The right-click menu of a command, or the list-duration menu of a thumbnail's ⏱. */
+export type MenuKind = 'command' | 'measure';
+
 /** What every row's buttons read; one object for the whole table, stable between tallies. */
 export interface RowEnv {
   mainInputs: readonly VmixInput[];
@@ -29,7 +34,7 @@ export interface RowEnv {
   showThumbnails: boolean;
   thumbSize: ThumbSize;
   editMode: boolean;
-  openMenu: (cueId: string, command: VmixCommand, x: number, y: number) => void;
+  openMenu: (cueId: string, command: VmixCommand, x: number, y: number, kind: MenuKind) => void;
   updateCue: (cue: CueItem) => void;
 }
 
@@ -69,8 +74,7 @@ const CommandButton = memo(function CommandButton({
   const frame = useFrame(input);
   const icon = compact ? command.multiTransportIcon || rowIcon(command.vmixCommand) : null;
   return (
-    <button
-      type="button"
+    <FireButton
       className={`tl-cmd${compact ? ' compact' : ''}`}
       data-testid="cmd-button"
       data-command-id={command.id}
@@ -80,14 +84,21 @@ const CommandButton = memo(function CommandButton({
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
     >
       {icon ?? buttonLabel(rowIcon(command.vmixCommand), command.name)}
-    </button>
+    </FireButton>
   );
 });
 
 function menuAt(event: MouseEvent, env: RowEnv, cueId: string, command: VmixCommand) {
   event.preventDefault();
   event.stopPropagation();
-  env.openMenu(cueId, command, event.clientX, event.clientY);
+  env.openMenu(cueId, command, event.clientX, event.clientY, 'command');
+}
+
+/** The ⏱ menu opens below its button, also when Enter pressed it (a click without a place). */
+function measureMenuAt(event: MouseEvent, env: RowEnv, cueId: string, command: VmixCommand) {
+  event.stopPropagation();
+  const box = event.currentTarget.getBoundingClientRect();
+  env.openMenu(cueId, command, box.left, box.bottom, 'measure');
 }
 
 /** The command's picture: its own, else its input's. */
@@ -107,10 +118,7 @@ const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandBu
     (command.savedDurationMs ?? 0) > 0
       ? (command.savedDurationMs ?? 0)
       : inputDurationMs(command, env.mainInputs);
-  const isList = VIDEO_LIST_FUNCTIONS.has(command.vmixCommand) || /list/i.test(input?.type ?? '');
-  const quick: QuickAction[] = isList
-    ? ['PreviousItem', 'NextItem', 'Restart', 'PlayPause']
-    : ['Restart', 'PlayPause'];
+  const quick = quickActionsFor(command, env.mainInputs);
   const quickLabel = (fn: QuickAction) =>
     fn === 'PlayPause'
       ? t('timeline.caption.playPause')
@@ -128,9 +136,12 @@ const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandBu
       title={commandTooltip(command, input, t)}
       role="button"
       tabIndex={0}
-      onClick={() => void executor.fire(command)}
+      onClick={(event) => {
+        releasePointerFocus(event);
+        void executor.fire(command);
+      }}
       onKeyDown={(event) => {
-        if (event.key === 'Enter') void executor.fire(command);
+        if (event.key === 'Enter' && !swallowKeyRepeat(event)) void executor.fire(command);
       }}
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
     >
@@ -145,28 +156,30 @@ const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandBu
           <span className="tl-thumb-duration">{clockDuration(durationMs)}</span>
         ) : null}
       </div>
-      <div className="tl-thumb-actions">
+      {/* A key or click on a quick action is that action's alone: it never reaches the
+          thumbnail, whose own command would go out with it. */}
+      <div
+        className="tl-thumb-actions"
+        onClick={(event) => event.stopPropagation()}
+        onKeyDown={(event) => event.stopPropagation()}
+      >
         {command.vmixCommand === 'SelectIndex' ? (
           <button
             type="button"
             title={t('timeline.measureMenu')}
-            onClick={(event) => menuAt(event, env, cueId, command)}
+            onClick={(event) => measureMenuAt(event, env, cueId, command)}
           >
             ⏱
           </button>
         ) : null}
         {quick.map((fn) => (
-          <button
+          <FireButton
             key={fn}
-            type="button"
             title={quickLabel(fn)}
-            onClick={(event) => {
-              event.stopPropagation();
-              void executor.quickAction(fn, command);
-            }}
+            onClick={() => void executor.quickAction(fn, command)}
           >
             {QUICK_ICONS[fn]}
-          </button>
+          </FireButton>
         ))}
       </div>
       <div className="tl-thumb-caption">
@@ -182,8 +195,7 @@ const TextLinkCommand = memo(function TextLinkCommand({ cueId, command, env }: C
   const { executor } = useExecution();
   const frame = useFrame(commandInput(command, env.mainInputs));
   return (
-    <button
-      type="button"
+    <FireButton
       className="tl-textlink"
       data-testid="cmd-button"
       data-command-id={command.id}
@@ -193,7 +205,7 @@ const TextLinkCommand = memo(function TextLinkCommand({ cueId, command, env }: C
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
     >
       {command.name}
-    </button>
+    </FireButton>
   );
 });
 
@@ -241,9 +253,8 @@ function LedWallButtons({ commands }: { commands: readonly LetVizCommand[] }) {
             {command.name}
           </span>
         ) : (
-          <button
+          <FireButton
             key={command.id}
-            type="button"
             className="tl-led"
             data-testid="ledwall-button"
             title={[
@@ -254,7 +265,7 @@ function LedWallButtons({ commands }: { commands: readonly LetVizCommand[] }) {
             onClick={() => void executor.fire(command)}
           >
             {ledWallEmoji(command.name)}
-          </button>
+          </FireButton>
         ),
       )}
     </div>
@@ -276,8 +287,7 @@ function ExtraButton({
   const { executor, tally } = useExecution();
   const frame = useTally(tally, inputNumber) ?? '';
   return (
-    <button
-      type="button"
+    <FireButton
       className="tl-cmd"
       data-testid="cmd-button"
       data-command-id={id}
@@ -286,7 +296,7 @@ function ExtraButton({
       onClick={() => void executor.fire(command)}
     >
       {label}
-    </button>
+    </FireButton>
   );
 }
 
@@ -393,12 +403,7 @@ export const RowButtons = memo(function RowButtons({ cue, env }: { cue: CueItem;
   const commands = cue.vmixCommands ?? [];
   const leds = cue.letVizCommands ?? [];
   const rows = layoutCommands(commands);
-  const allInputs = [...env.mainInputs, ...env.adsInputs];
-  const legacy = legacyCommand(cue, allInputs);
-  const legacyNumber = legacy
-    ? allInputs.find((i) => i.key === legacy.vmixInput || String(i.number) === legacy.vmixInput)
-        ?.number
-    : undefined;
+  const legacy = legacyButton(cue, env.mainInputs, env.adsInputs);
   const hasLinks = (cue.textLinks ?? []).length > 0;
   const empty = commands.length === 0 && leds.length === 0 && legacy === null && !hasLinks;
   return (
@@ -417,10 +422,11 @@ export const RowButtons = memo(function RowButtons({ cue, env }: { cue: CueItem;
         <div className="tl-section">
           <div className="tl-section-title">{t('timeline.legacy')}</div>
           <ExtraButton
-            id={legacy.id ?? ''}
+            id={legacy.command.id ?? ''}
             label={`${LEGACY_ICONS[cue.vmix_effect.toUpperCase()] ?? '🎛️'} ${cue.vmix_effect}`}
-            command={legacy}
-            inputNumber={legacyNumber}
+            command={legacy.command}
+            // The tally follows the main instance: an ads input has no frame of its own there.
+            inputNumber={legacy.onAds ? undefined : legacy.input.number}
           />
         </div>
       ) : null}

@@ -3,6 +3,7 @@
 import { memo, useState, type DragEvent } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { CueItem } from '../../model/plan';
+import { FireButton } from '../../ui/FireButton';
 import { cut } from './buttonText';
 import { minutesSeconds } from './cueLength';
 import { CUE_DRAG_TYPE } from './dropRecords';
@@ -116,8 +117,7 @@ export const TimelineRow = memo(function TimelineRow({
         >
           ⋮⋮
         </span>
-        <button
-          type="button"
+        <FireButton
           className={`tl-play${armed ? ' armed' : ''}`}
           data-testid="cue-play"
           data-armed={armed || undefined}
@@ -126,7 +126,7 @@ export const TimelineRow = memo(function TimelineRow({
           onClick={() => actions.arm(cue)}
         >
           ▶
-        </button>
+        </FireButton>
         {pending ? (
           <span
             className="tl-pending"

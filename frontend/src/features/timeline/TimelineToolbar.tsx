@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import { Dialog } from '../../ui/Dialog';
+import { FireButton } from '../../ui/FireButton';
 import type { PlaybackApi, PlaybackState, ScheduleRepeat } from '../../playback/playbackApi';
 import { minutesSeconds } from './cueLength';
 import type { ThumbSize } from './RowButtons';
@@ -178,8 +179,7 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
             </span>
           ) : null}
           <span className="tl-group" data-testid="playback-group" data-clock={playback.clockKind}>
-            <button
-              type="button"
+            <FireButton
               className="tl-tool"
               title={t('timeline.playPause')}
               data-testid="play-toggle"
@@ -188,9 +188,8 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
               onClick={() => playback.toggle()}
             >
               {state.playing ? '⏸️' : '▶️'} P
-            </button>
-            <button
-              type="button"
+            </FireButton>
+            <FireButton
               className="tl-tool"
               title={t('timeline.stop')}
               data-testid="playback-stop"
@@ -198,7 +197,7 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
               onClick={() => playback.stop()}
             >
               ⏹️
-            </button>
+            </FireButton>
             <button
               type="button"
               className={`tl-tool${state.loop ? ' on' : ''}`}
@@ -209,8 +208,7 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
             >
               🔁{state.loop ? ' ✓' : ''}
             </button>
-            <button
-              type="button"
+            <FireButton
               className="tl-tool"
               title={t('timeline.restartAll')}
               data-testid="restart-all"
@@ -218,7 +216,7 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
               onClick={() => void playback.restartAllInputs()}
             >
               🔄
-            </button>
+            </FireButton>
             {state.currentCueId !== null && props.currentPos !== null ? (
               <span className="tl-current" data-testid="playback-position">
                 {t('timeline.playbackPosition', {

@@ -28,7 +28,7 @@ import { commandFromDrop, readDroppedInput } from './dropRecords';
 import { rowColours } from './palette';
 import { useRowWindow } from './rowWindow';
 import { useStableInputs } from './stableInputs';
-import type { RowEnv, ThumbSize } from './RowButtons';
+import type { MenuKind, RowEnv, ThumbSize } from './RowButtons';
 import { TimelineRow, type RowActions } from './TimelineRow';
 import { TimelineToolbar } from './TimelineToolbar';
 import { displayedTimes, totalDuration, type CueTimes } from './timeMath';
@@ -76,6 +76,7 @@ interface MenuState {
   command: VmixCommand;
   x: number;
   y: number;
+  kind: MenuKind;
 }
 
 export function TimelineView(props: TimelineViewProps) {
@@ -211,7 +212,7 @@ export function TimelineView(props: TimelineViewProps) {
       showThumbnails,
       thumbSize,
       editMode,
-      openMenu: (cueId, command, x, y) => setMenu({ cueId, command, x, y }),
+      openMenu: (cueId, command, x, y, kind) => setMenu({ cueId, command, x, y, kind }),
       updateCue: (cue) => latest.current.props.onUpdateCue(cue),
     }),
     [mainInputs, adsInputs, showThumbnails, thumbSize, editMode, latest],
@@ -316,6 +317,7 @@ export function TimelineView(props: TimelineViewProps) {
           command={menu.command}
           x={menu.x}
           y={menu.y}
+          kind={menu.kind}
           editMode={editMode}
           env={{
             mainInputs: props.mainInputs,

@@ -420,6 +420,14 @@ describe('the command list', () => {
       [],
     ],
     [
+      // The executor sends nothing for a caption and says so with the method "layout".
+      'a text label',
+      command('a', { vmixCommand: 'TextLabel' }),
+      () => Promise.resolve<ExecResult>({ success: true, method: 'layout' }),
+      ['info: "a" is a text label: nothing was sent to vMix'],
+      [],
+    ],
+    [
       'a failed command',
       cutOf('a'),
       () => Promise.reject(new Error('Input not found: 99')),

@@ -62,6 +62,10 @@ function setup(
       <div>
         <input aria-label="field" />
         <textarea aria-label="notes" />
+        <select aria-label="input selector">
+          <option>1: Camera 1</option>
+          <option>2: Camera 2</option>
+        </select>
         <button type="button">plain</button>
         <div role="dialog" aria-modal="true">
           <button type="button">in a dialog</button>
@@ -86,6 +90,30 @@ describe('keyboard shortcuts on the page', () => {
     await user.click(getByText('plain'));
     await user.keyboard('{Shift>}r{/Shift}');
     expect(executeCommand).toHaveBeenCalledWith('Restart', { Input: '-1' });
+  });
+
+  // A letter typed into a drop-down jumps to an option: "c" there must not cut on air.
+  it('a drop-down takes the keys typed into it, as a field does', async () => {
+    const user = userEvent.setup();
+    const { executeCommand, getByLabelText } = setup();
+    getByLabelText('input selector').focus();
+    await user.keyboard('c3r{Shift>}n{/Shift}{F1}');
+    expect(executeCommand).not.toHaveBeenCalled();
+  });
+
+  // "{x>4}" presses x and holds it for three repeats.
+  it.each([
+    ['{c>4}', 'Cut', {}],
+    ['{3>4}', 'PreviewInput', { Input: '3' }],
+    ['{Shift>}{r>4}{/Shift}', 'Restart', { Input: '-1' }],
+    ['{Alt>}{2>4}{/Alt}', 'PreviewInput', { Input: '2' }],
+    ['{F4>4}', 'CutDirect', { Input: '4' }],
+  ])('%s sends once, however long it is held', async (held, fn, params) => {
+    const user = userEvent.setup();
+    const { executeCommand } = setup();
+    await user.keyboard(held);
+    await waitFor(() => expect(executeCommand).toHaveBeenCalledWith(fn, params));
+    expect(executeCommand).toHaveBeenCalledTimes(1);
   });
 
   it('vMix keys do nothing while a dialog has the focus, file keys still work', async () => {

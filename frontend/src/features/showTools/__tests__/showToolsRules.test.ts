@@ -184,4 +184,11 @@ describe('the replay keys', () => {
     for (const mod of ['ctrlKey', 'altKey', 'metaKey'])
       expect(press('.', body, { [mod]: true })).toBeNull();
   });
+
+  // A held key would start the replay again each time the last one ended.
+  it.each([',', '/', 'Escape'])('takes %j once while it is held', (key) => {
+    const body = mount('<button>x</button>');
+    expect(press(key, body)).not.toBeNull();
+    expect(press(key, body, { repeat: true })).toBeNull();
+  });
 });

@@ -80,12 +80,13 @@ function fakeService(answer: (options: MeasureDurationsOptions) => Promise<Durat
 
 interface Setup {
   command?: VmixCommand;
+  kind?: 'command' | 'measure';
   editMode?: boolean;
   env?: Partial<CommandMenuEnv>;
 }
 
 /** The menu as the timeline shows it: closing unmounts it, the outside button opens it again. */
-function setup({ command = cut, editMode = true, env = {} }: Setup = {}) {
+function setup({ command = cut, kind, editMode = true, env = {} }: Setup = {}) {
   const notify = vi.fn<Services['notify']>();
   const onUpdateCue = vi.fn<(cue: CueItem) => void>();
   const onSaveListDurations = vi.fn<CommandMenuEnv['onSaveListDurations']>();
@@ -117,6 +118,7 @@ function setup({ command = cut, editMode = true, env = {} }: Setup = {}) {
             command={shown}
             x={40}
             y={60}
+            kind={kind}
             editMode={editMode}
             env={fullEnv}
             onUpdateCue={(next) => {
@@ -171,6 +173,18 @@ describe('CommandMenu', () => {
     expect(fire.mock.calls).toEqual([[cut]]);
     expect(menu()).toBeNull();
   });
+
+  it.each([true, false])(
+    "a thumbnail's ⏱ offers the two item measurements alone (edit mode %s)",
+    (editMode) => {
+      setup({ command: selectIndex, kind: 'measure', editMode });
+      const entries = within(screen.getByTestId('measure-menu'))
+        .getAllByRole('menuitem')
+        .map((e) => e.textContent);
+      expect(entries).toEqual(["🔍 Measure this item's duration", '🔎 Measure from item to end']);
+      expect(screen.queryByRole('combobox')).toBeNull();
+    },
+  );
 
   it('deletes on a second click within 3 s; after that, or after an outside click, it arms again', () => {
     vi.useFakeTimers();

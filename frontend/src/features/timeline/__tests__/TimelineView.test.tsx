@@ -194,15 +194,18 @@ describe('the playback controls of the toolbar', () => {
     };
   };
 
-  it('P toggles auto-playback, but not while typing in a field or with a modifier', () => {
+  it('P toggles auto-playback once, but not in a field or drop-down, nor with a modifier', () => {
     const playback = playbackWith({});
     setup(playback);
     fireEvent.keyDown(document.body, { key: 'p' });
-    const field = document.createElement('input');
-    document.body.append(field);
-    fireEvent.keyDown(field, { key: 'p' });
+    fireEvent.keyDown(document.body, { key: 'p', repeat: true });
+    for (const tag of ['input', 'select']) {
+      const field = document.createElement(tag);
+      document.body.append(field);
+      fireEvent.keyDown(field, { key: 'p' });
+      field.remove();
+    }
     fireEvent.keyDown(document.body, { key: 'p', ctrlKey: true });
-    field.remove();
     expect(playback.toggle).toHaveBeenCalledTimes(1);
   });
 
