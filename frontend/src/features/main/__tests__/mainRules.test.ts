@@ -211,20 +211,19 @@ describe('settings the UI runs with', () => {
     );
   });
 
-  it('runs with the main instance on when the settings cannot be read', () => {
+  it('runs with the main instance on, and every address on this machine, when the settings cannot be read', () => {
     const c = fallbackConfig();
-    expect([c.language, c.theme, c.vmix_main.ip, c.vmix_main.port, c.vmix_main.enabled]).toEqual([
+    expect([c.language, c.theme, c.vmix_main.port, c.vmix_main.enabled]).toEqual([
       'DE',
       'light',
-      'localhost',
       8088,
       true,
     ]);
-    expect([c.vmix_ads.ip, c.vmix_ads.enabled, c.letviz.ip, c.letviz.port]).toEqual([
-      '192.168.1.117',
-      false,
-      '192.168.1.200',
-      12400,
+    expect([c.vmix_ads.port, c.vmix_ads.enabled, c.letviz.port]).toEqual([8088, false, 12400]);
+    expect([c.vmix_main.ip, c.vmix_ads.ip, c.letviz.ip]).toEqual([
+      '127.0.0.1',
+      '127.0.0.1',
+      '127.0.0.1',
     ]);
   });
 });
