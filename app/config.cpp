@@ -140,11 +140,13 @@ Config defaultConfig() {
   c.language = "DE";
   c.media_path = "media";
   c.theme = "light";
-  c.vmix_main = {"192.168.1.100", 8088, true, false, ""};
-  c.vmix_ads = {"192.168.1.101", 8088, false, false, ""};
-  c.letviz = {"192.168.1.200", 12400, false};
+  // Every address of a first start is this machine: the only set-up a default can be right for
+  // is vMix on the same computer, and a guessed LAN address would reach someone else's machine.
+  c.vmix_main = {kThisMachine, 8088, true, false, ""};
+  c.vmix_ads = {kThisMachine, 8088, false, false, ""};
+  c.letviz = {kThisMachine, 12400, false};
   c.auto_backup = true;
-  c.snapshot_proxy_host = "192.168.1.100";
+  c.snapshot_proxy_host = kThisMachine;
   c.snapshot_proxy_port = kDefaultThumbnailServerPort;
   c.thumbnail_mode = "hover";
   c.thumbnail_cache_duration = 300000;

@@ -79,6 +79,9 @@ struct Config {
 };
 
 inline constexpr int kDefaultThumbnailServerPort = 8098;
+// The address of every host a fresh installation names (vMix, the second vMix, the LED wall,
+// the thumbnail server) until the operator enters another.
+inline constexpr const char* kThisMachine = "127.0.0.1";
 
 // The keys in file order. One list serves the YAML file and the bridge's JSON.
 template <class V>

@@ -42,7 +42,10 @@ export interface VmixSim {
   start(): Promise<void>;
 }
 
-/** Settings the backend starts with; the main vMix instance points at the stand-in. */
+/**
+ * Settings the backend starts with; the main vMix instance points at the stand-in, and every other
+ * address (second vMix, LED wall, thumbnail host) is this machine too: no test reaches the LAN.
+ */
 export interface BackendSettings {
   language: string;
   theme: string;
@@ -60,13 +63,13 @@ vmix_main:
   use_mock_file: false
   mock_file_path: ""
 vmix_ads:
-  ip: 192.168.1.101
+  ip: 127.0.0.1
   port: 8088
   enabled: false
   use_mock_file: false
   mock_file_path: ""
 letviz:
-  ip: 192.168.1.200
+  ip: 127.0.0.1
   port: 12400
   enabled: false
 edit_password: ""

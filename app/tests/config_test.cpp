@@ -7,6 +7,8 @@
 #include <future>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "app/bridge/bridge.h"
 #include "app/tests/app_harness.h"
@@ -50,26 +52,26 @@ media_path: media
 theme: light
 live_grafik_column_name: ""
 vmix_main:
-  ip: 192.168.1.100
+  ip: 127.0.0.1
   port: 8088
   enabled: true
   use_mock_file: false
   mock_file_path: ""
 vmix_ads:
-  ip: 192.168.1.101
+  ip: 127.0.0.1
   port: 8088
   enabled: false
   use_mock_file: false
   mock_file_path: ""
 letviz:
-  ip: 192.168.1.200
+  ip: 127.0.0.1
   port: 12400
   enabled: false
 edit_password: ""
 auto_backup: true
 snapshot_proxy_enabled: false
 hide_thumbnail_hint: false
-snapshot_proxy_host: 192.168.1.100
+snapshot_proxy_host: 127.0.0.1
 snapshot_proxy_port: 8098
 show_thumbnails: false
 thumbnail_mode: hover
@@ -106,6 +108,44 @@ TEST(ConfigFile, DefaultFileHasEveryKeyInOrderAndIsPrivate) {
   writeText(s.file(), "language: [");
   s.store.writeDefaultIfMissing();
   EXPECT_EQ(readText(s.file()), "language: [");
+}
+
+TEST(ConfigFile, EveryAddressOfAFirstStartIsThisMachine) {
+  for (const Config& c : {defaultConfig(), fallbackConfig()}) {
+    EXPECT_EQ(c.vmix_main.ip, "127.0.0.1");
+    EXPECT_EQ(c.vmix_ads.ip, "127.0.0.1");
+    EXPECT_EQ(c.letviz.ip, "127.0.0.1");
+    EXPECT_EQ(std::tuple(c.vmix_main.port, c.vmix_ads.port, c.letviz.port),
+              std::tuple(8088, 8088, 12400));
+  }
+  EXPECT_EQ(defaultConfig().snapshot_proxy_host, "127.0.0.1");
+}
+
+TEST(ConfigFile, TheAddressesAFileNamesAreKept) {
+  Store s;
+  std::string text = kDefaultFile;
+  const std::pair<std::string, std::string> addresses[] = {
+      {"vmix_main:\n  ip: 127.0.0.1", "vmix_main:\n  ip: 192.168.1.100"},
+      {"vmix_ads:\n  ip: 127.0.0.1", "vmix_ads:\n  ip: vmix-ads.local"},
+      {"letviz:\n  ip: 127.0.0.1", "letviz:\n  ip: 10.0.0.200"},
+      {"snapshot_proxy_host: 127.0.0.1", "snapshot_proxy_host: 172.16.0.9"},
+  };
+  for (const auto& [from, to] : addresses) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  writeText(s.file(), text);
+  s.store.writeDefaultIfMissing();
+  EXPECT_EQ(readText(s.file()), text);
+  const auto loaded = s.store.load();
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  for (const Config& c : {*loaded, s.store.loadSafe()}) {
+    EXPECT_EQ(c.vmix_main.ip, "192.168.1.100");
+    EXPECT_EQ(c.vmix_ads.ip, "vmix-ads.local");
+    EXPECT_EQ(c.letviz.ip, "10.0.0.200");
+    EXPECT_EQ(c.snapshot_proxy_host, "172.16.0.9");
+  }
 }
 
 TEST(ConfigFile, RelativePathWithoutDocumentsFolder) {
@@ -468,13 +508,13 @@ TEST(ConfigOperations, JsonCarriesTheFileKeys) {
   const auto loaded = bridge.callNow("LoadConfig", bridge::json::array());
   ASSERT_TRUE(loaded.ok) << loaded.error;
   EXPECT_EQ(loaded.result.size(), 34u);
-  EXPECT_EQ(loaded.result["vmix_main"], (bridge::json{{"ip", "192.168.1.100"},
+  EXPECT_EQ(loaded.result["vmix_main"], (bridge::json{{"ip", "127.0.0.1"},
                                                       {"port", 8088},
                                                       {"enabled", true},
                                                       {"use_mock_file", false},
                                                       {"mock_file_path", ""}}));
   EXPECT_EQ(loaded.result["letviz"],
-            (bridge::json{{"ip", "192.168.1.200"}, {"port", 12400}, {"enabled", false}}));
+            (bridge::json{{"ip", "127.0.0.1"}, {"port", 12400}, {"enabled", false}}));
   EXPECT_EQ(loaded.result["snapshot_proxy_enabled"], false);
   EXPECT_EQ(loaded.result["recent_files"], bridge::json::array());
 

@@ -307,11 +307,10 @@ TEST(Startup, OpensTheLogsWritesTheDefaultsAndLogsTheVmixAddresses) {
   EXPECT_TRUE(h.app.logging().playbackOpen());
   EXPECT_EQ(h.app.config().load(), defaultConfig());
   EXPECT_TRUE(h.app.logging().commandLog().empty());
-  EXPECT_EQ(
-      h.logged(),
-      (std::vector<std::string>{
-          "SYSTEM Cuvelo started successfully",
-          "CONFIG Loaded config - vMix Main: 192.168.1.100:8088, vMix Ads: 192.168.1.101:8088"}));
+  EXPECT_EQ(h.logged(),
+            (std::vector<std::string>{
+                "SYSTEM Cuvelo started successfully",
+                "CONFIG Loaded config - vMix Main: 127.0.0.1:8088, vMix Ads: 127.0.0.1:8088"}));
 }
 
 TEST(Startup, ContinuesWithoutLogs) {

@@ -13,6 +13,9 @@ packages=(
   libgtest-dev libbenchmark-dev clang-format
   xvfb xauth x11-utils x11-apps netpbm curl chromium fonts-dejavu-core fonts-noto-color-emoji
   fonts-noto-cjk
+  # The first-start test records the program's connects (strace) in a network namespace of its
+  # own whose loopback it brings up (iproute2's `ip`).
+  strace iproute2
 )
 # `make fuzz` only: libFuzzer needs clang 16 (clang 14 cannot compile libstdc++'s <expected>).
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev)

@@ -104,7 +104,8 @@ export class VmixApiService {
   private readonly fetchFn: FetchFn;
   private readonly thumbServer: ThumbServerItems | undefined;
 
-  constructor(ip = '192.168.1.2', port = 8088, options: VmixApiServiceOptions = {}) {
+  /** Without an address: vMix on this machine, never a guessed LAN address. */
+  constructor(ip = '127.0.0.1', port = 8088, options: VmixApiServiceOptions = {}) {
     this.ip = ip;
     this.port = port;
     this.baseUrl = `http://${ip}:${port}`;

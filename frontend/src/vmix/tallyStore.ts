@@ -44,6 +44,11 @@ export class TallyStore {
     return this.preview;
   }
 
+  /** Whether the feed names any input on program or preview (it has reported a tally). */
+  hasTally(): boolean {
+    return this.program.size > 0 || this.preview.size > 0;
+  }
+
   /** The tally of one input by its number (as text); program wins over preview. */
   stateOf(inputNumber: string | number | undefined | null): TallyState {
     if (inputNumber === undefined || inputNumber === null || inputNumber === '') return null;
@@ -67,5 +72,11 @@ export class TallyStore {
  */
 export function useTally(store: TallyStore, inputNumber: string | number | undefined | null) {
   const read = useCallback(() => store.stateOf(inputNumber), [store, inputNumber]);
+  return useSyncExternalStore(store.subscribe, read, read);
+}
+
+/** Whether the feed reports a tally now; re-renders only when that changes. */
+export function useHasTally(store: TallyStore): boolean {
+  const read = useCallback(() => store.hasTally(), [store]);
   return useSyncExternalStore(store.subscribe, read, read);
 }

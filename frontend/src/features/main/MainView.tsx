@@ -314,6 +314,7 @@ export function MainView({
         connected={vmix.link.main.connected}
         mock={vmix.mock.main}
         state={vmix.raw.main}
+        tally={tally}
       />
     );
 

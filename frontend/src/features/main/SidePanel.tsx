@@ -1,7 +1,37 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput, VmixState } from '../../model/vmix';
-import { tallyMarks } from './connection';
+import { useHasTally, useTally, type TallyStore } from '../../vmix/tallyStore';
+import { panelTally } from './connection';
 import type { LayoutMode } from './MainView';
+
+interface MarkSources {
+  tally: TallyStore;
+  feedHeard: boolean;
+  state: VmixState | null;
+  connected: boolean;
+  mock: boolean;
+}
+
+/** One input, marked from the tally store by its own number, as a timeline button is. */
+function InputRow({ input, marks }: { input: VmixInput; marks: MarkSources }) {
+  const feed = useTally(marks.tally, input.number);
+  const tally = panelTally(
+    input.number,
+    { heard: marks.feedHeard, state: feed },
+    marks.state,
+    marks.connected,
+    marks.mock,
+  );
+  return (
+    <li className={`input-row ${tally}`}>
+      <span className="input-num">{input.number}</span>
+      <span className="input-title" title={input.title}>
+        {input.title}
+      </span>
+      <span className="input-type">{input.type}</span>
+    </li>
+  );
+}
 
 /** Beside the plan: the main vMix instance's inputs (layout split) or the PTZ area (layout ptz). */
 export function SidePanel({
@@ -10,14 +40,18 @@ export function SidePanel({
   connected,
   mock,
   state,
+  tally,
 }: {
   layout: LayoutMode;
   inputs: VmixInput[];
   connected: boolean;
   mock: boolean;
   state: VmixState | null;
+  /** Program and preview from the activity feed, the store the timeline's buttons read. */
+  tally: TallyStore;
 }) {
   const { t } = useI18n();
+  const feedHeard = useHasTally(tally);
   if (layout === 'ptz') {
     return (
       <aside className="side-panel" data-testid="side-panel-ptz">
@@ -26,7 +60,7 @@ export function SidePanel({
       </aside>
     );
   }
-  const { program: active, preview } = tallyMarks(state, connected, mock);
+  const marks: MarkSources = { tally, feedHeard, state, connected, mock };
   return (
     <aside className="side-panel" data-testid="side-panel-vmix">
       <h2 className="side-title">
@@ -44,23 +78,9 @@ export function SidePanel({
         <p className="hint">{t('app.noInputs')}</p>
       ) : (
         <ol className="input-list" data-testid="input-list">
-          {inputs.map((input) => {
-            const tally =
-              String(input.number) === active
-                ? 'program'
-                : String(input.number) === preview
-                  ? 'preview'
-                  : '';
-            return (
-              <li key={input.key} className={`input-row ${tally}`}>
-                <span className="input-num">{input.number}</span>
-                <span className="input-title" title={input.title}>
-                  {input.title}
-                </span>
-                <span className="input-type">{input.type}</span>
-              </li>
-            );
-          })}
+          {inputs.map((input) => (
+            <InputRow key={input.key} input={input} marks={marks} />
+          ))}
         </ol>
       )}
     </aside>

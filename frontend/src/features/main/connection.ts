@@ -1,3 +1,5 @@
+import type { TallyState } from '../../vmix/tallyStore';
+
 /** Connection bookkeeping of one vMix instance. */
 export interface LinkState {
   connected: boolean;
@@ -57,15 +59,21 @@ export function afterLightProbe(link: LinkState, success: boolean): LinkState {
 }
 
 /**
- * Program and preview as the side panel marks them: only while they describe a
- * live vMix (or the mock file stands in for it). A lost vMix shows no stale red
- * or green as if it were still on air.
+ * How the side panel marks one input. While vMix is live and the activity feed reports a tally,
+ * the feed decides, as it does for the timeline's buttons: the last state read may be several
+ * cuts old. Until the feed has reported one (its port out of reach), and for a mock file, the
+ * last state read decides. A lost vMix shows no stale red or green as if it were still on air.
  */
-export function tallyMarks(
+export function panelTally(
+  inputNumber: number,
+  feed: { heard: boolean; state: TallyState },
   state: { active?: string; preview?: string } | null,
   connected: boolean,
   mock: boolean,
-): { program?: string; preview?: string } {
-  if (!state || (!connected && !mock)) return {};
-  return { program: state.active, preview: state.preview };
+): 'program' | 'preview' | '' {
+  if (!connected && !mock) return '';
+  if (feed.heard && !mock) return feed.state ?? '';
+  if (!state) return '';
+  if (String(inputNumber) === state.active) return 'program';
+  return String(inputNumber) === state.preview ? 'preview' : '';
 }

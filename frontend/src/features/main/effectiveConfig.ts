@@ -16,6 +16,12 @@ export function withForcedValues(config: Config): Config {
   };
 }
 
+/**
+ * Every address the UI falls back to is this machine: a guessed LAN address would be somebody
+ * else's computer.
+ */
+const THIS_MACHINE = '127.0.0.1';
+
 /** The record the UI works with when the backend gives none or cannot be read. */
 export function fallbackConfig(language = 'DE', theme = 'light'): Config {
   return withForcedValues({
@@ -24,20 +30,20 @@ export function fallbackConfig(language = 'DE', theme = 'light'): Config {
     theme,
     live_grafik_column_name: '',
     vmix_main: {
-      ip: 'localhost',
+      ip: THIS_MACHINE,
       port: 8088,
       enabled: true,
       use_mock_file: false,
       mock_file_path: '',
     },
     vmix_ads: {
-      ip: '192.168.1.117',
+      ip: THIS_MACHINE,
       port: 8088,
       enabled: false,
       use_mock_file: false,
       mock_file_path: '',
     },
-    letviz: { ip: '192.168.1.200', port: 12400, enabled: false },
+    letviz: { ip: THIS_MACHINE, port: 12400, enabled: false },
     edit_password: '',
     auto_backup: false,
     snapshot_proxy_enabled: true,

@@ -13,6 +13,7 @@ import {
   type LinkState,
 } from './connection';
 import { refreshPeriodMs } from './effectiveConfig';
+import { unknownFeedInputs } from './feedInputs';
 
 type PerInstance<T> = Record<VmixInstance, T>;
 
@@ -38,6 +39,11 @@ const LIGHT_PROBE_PERIOD_MS = 2000;
 /** A light probe that has no answer by then counts as failed. */
 const LIGHT_PROBE_TIMEOUT_MS = 3000;
 const LIST_FOLLOW_UP_MS = 300;
+/**
+ * A replaced vMix document arrives as a burst of feed lines over several events: one state
+ * read this long after the first unknown input number, not one per event.
+ */
+const NEW_INPUTS_FOLLOW_UP_MS = 300;
 
 declare global {
   interface Window {
@@ -329,6 +335,30 @@ export function useVmixLink(
     const timer = setTimeout(() => void refresh(true), LIST_FOLLOW_UP_MS);
     return () => clearTimeout(timer);
   }, [acts, refresh, live]);
+
+  // The feed names an input the list lacks: the vMix document changed (another preset, inputs
+  // added), so the list is read again instead of waiting for the next period or Refresh. Once
+  // per set of unknown numbers: the map keeps the keys of a run's earlier documents.
+  const askedForUnknown = useRef('');
+  const newInputsTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => {
+    if (mock.main || inputs.main.length === 0) return;
+    const unknown = unknownFeedInputs(acts, inputs.main);
+    if (unknown === askedForUnknown.current) return;
+    askedForUnknown.current = unknown;
+    // Not cancelled by the next feed event: that one would find the same numbers and not ask.
+    if (unknown === '' || newInputsTimer.current !== null) return;
+    newInputsTimer.current = setTimeout(() => {
+      newInputsTimer.current = null;
+      void refresh(true);
+    }, NEW_INPUTS_FOLLOW_UP_MS);
+  }, [acts, inputs.main, mock.main, refresh]);
+  useEffect(
+    () => () => {
+      if (newInputsTimer.current !== null) clearTimeout(newInputsTimer.current);
+    },
+    [],
+  );
 
   return {
     services: clients,

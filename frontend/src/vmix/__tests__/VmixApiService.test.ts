@@ -48,11 +48,11 @@ describe('VmixApiService request shape', () => {
     );
   });
 
-  it('defaults to vMix at 192.168.1.2:8088, requested directly', async () => {
+  it('defaults to vMix on this machine, 127.0.0.1:8088, requested directly', async () => {
     const { seen, fetch } = recordingFetch();
     const service = new VmixApiService(undefined, undefined, { fetch });
     await service.executeCommand('Cut');
-    expect(seen[0]?.url).toBe('http://192.168.1.2:8088/api/?Function=Cut');
+    expect(seen[0]?.url).toBe('http://127.0.0.1:8088/api/?Function=Cut');
   });
 });
 

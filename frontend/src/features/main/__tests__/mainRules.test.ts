@@ -7,10 +7,11 @@ import {
   afterProbe,
   INITIAL_LINK,
   needsLightProbe,
-  tallyMarks,
+  panelTally,
   type LinkState,
 } from '../connection';
 import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../effectiveConfig';
+import { unknownFeedInputs } from '../feedInputs';
 import { documentTitle, folderUrl, planNameFromPath } from '../fileNames';
 import { shortcutFor, type KeyInfo } from '../shortcuts';
 
@@ -85,13 +86,45 @@ describe('connection bookkeeping', () => {
   });
 
   const state = { active: '2', preview: '3' };
+  const unheard = { heard: false, state: null };
   it.each([
-    ['live', state, true, false, { program: '2', preview: '3' }],
-    ['lost: no stale tally', state, false, false, {}],
-    ['lost but served from a file', state, false, true, { program: '2', preview: '3' }],
-    ['nothing read yet', null, true, false, {}],
-  ])('side panel tally, %s', (_what, st, isConnected, mock, marks) => {
-    expect(tallyMarks(st, isConnected, mock)).toEqual(marks);
+    ['live, the feed not heard yet: the state read', 2, unheard, state, true, false, 'program'],
+    ['live, the feed not heard yet: the state read', 3, unheard, state, true, false, 'preview'],
+    [
+      'live: the feed, not the older state read',
+      2,
+      { heard: true, state: null },
+      state,
+      true,
+      false,
+      '',
+    ],
+    ['live: the feed', 5, { heard: true, state: 'program' }, state, true, false, 'program'],
+    ['live: the feed', 1, { heard: true, state: 'preview' }, null, true, false, 'preview'],
+    ['lost: no stale tally', 2, unheard, state, false, false, ''],
+    ['lost: no stale feed tally', 5, { heard: true, state: 'program' }, state, false, false, ''],
+    ['a mock file: its state', 2, unheard, state, false, true, 'program'],
+    ['nothing read yet', 2, unheard, null, true, false, ''],
+  ] as const)('side panel tally, %s (input %i)', (_what, n, feed, st, isConnected, mock, mark) => {
+    expect(panelTally(n, feed, st, isConnected, mock)).toBe(mark);
+  });
+
+  const three = [{ number: 1 }, { number: 2 }, { number: 3 }];
+  it.each([
+    ['tally and audio of known inputs', { 'Input:1': '1', 'InputVolume:3': '0.5' }, ''],
+    [
+      'master, buses and flags name no input',
+      { MasterVolume: '1', BusAVolume: '1', Recording: '0' },
+      '',
+    ],
+    ['a program input it lacks', { 'Input:5': '1', 'InputPreview:2': '1' }, '5'],
+    [
+      'every per-input line counts, sorted',
+      { 'InputPlayingSeq:12': '1', 'Overlay2:7': '1', 'InputBusAAudio:4': '0', 'InputSolo:3': '0' },
+      '4,7,12',
+    ],
+  ])('inputs the feed names that the list lacks: %s', (_what, acts, unknown) => {
+    expect(unknownFeedInputs(acts, three)).toBe(unknown);
   });
 });
 
@@ -211,20 +244,19 @@ describe('settings the UI runs with', () => {
     );
   });
 
-  it('runs with the main instance on when the settings cannot be read', () => {
+  it('runs with the main instance on, and every address on this machine, when the settings cannot be read', () => {
     const c = fallbackConfig();
-    expect([c.language, c.theme, c.vmix_main.ip, c.vmix_main.port, c.vmix_main.enabled]).toEqual([
+    expect([c.language, c.theme, c.vmix_main.port, c.vmix_main.enabled]).toEqual([
       'DE',
       'light',
-      'localhost',
       8088,
       true,
     ]);
-    expect([c.vmix_ads.ip, c.vmix_ads.enabled, c.letviz.ip, c.letviz.port]).toEqual([
-      '192.168.1.117',
-      false,
-      '192.168.1.200',
-      12400,
+    expect([c.vmix_ads.port, c.vmix_ads.enabled, c.letviz.port]).toEqual([8088, false, 12400]);
+    expect([c.vmix_main.ip, c.vmix_ads.ip, c.letviz.ip]).toEqual([
+      '127.0.0.1',
+      '127.0.0.1',
+      '127.0.0.1',
     ]);
   });
 });

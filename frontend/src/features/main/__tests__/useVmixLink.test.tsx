@@ -1,0 +1,100 @@
+import { act, renderHook, waitFor } from '@testing-library/react';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Config } from '../../../model/config';
+import { simBuilt, startSim, stopSim, type SimProcess } from '../../../testing/vmixSim';
+import type { Services } from '../../../ui/services';
+import { fallbackConfig } from '../effectiveConfig';
+import { useVmixLink } from '../useVmixLink';
+
+type Listener = (value: unknown) => void;
+
+/** The backend as the main view's vMix link sees it: live mode, the feed's event by hand. */
+function fakeServices() {
+  const listeners = new Map<string, Set<Listener>>();
+  const call = (name: string) => {
+    if (name === 'GetVmixMode') return Promise.resolve({ mode: 'live' });
+    if (['StartVmixActs', 'StopVmixActs', 'RefreshVmixActs'].includes(name))
+      return Promise.resolve(null);
+    return Promise.reject(new Error(`${name} is not available in this version`));
+  };
+  const on = (name: string, listener: Listener) => {
+    const set = listeners.get(name) ?? new Set<Listener>();
+    set.add(listener);
+    listeners.set(name, set);
+    return () => set.delete(listener);
+  };
+  const bridge = { kind: 'desktop', call, on, once: on, emit: () => undefined };
+  const services = { bridge, notify: () => undefined } as unknown as Services;
+  const feed = (acts: Record<string, string>) =>
+    act(() => listeners.get('vmix-acts')?.forEach((listener) => listener(acts)));
+  return { services, feed };
+}
+
+const scenario = (titles: string[]) =>
+  JSON.stringify({ inputs: titles.map((title) => ({ type: 'Capture', title })) });
+
+describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
+  let sim: SimProcess;
+  let port: number;
+  const simUrl = (path: string) => `http://127.0.0.1:${port}${path}`;
+  const loadScenario = async (titles: string[]) => {
+    const answer = await fetch(simUrl('/sim/scenario'), { method: 'PUT', body: scenario(titles) });
+    expect(answer.status).toBe(200);
+  };
+  beforeAll(async () => {
+    ({ process: sim, port } = await startSim());
+  });
+  afterAll(async () => {
+    if (sim) await stopSim(sim);
+  });
+
+  it('reads the inputs again when the feed names one the list lacks, once per new set', async () => {
+    await loadScenario(['Cam A', 'Cam B', 'Cam C']);
+    const config: Config = {
+      ...fallbackConfig('EN'),
+      vmix_main: { ...fallbackConfig().vmix_main, ip: '127.0.0.1', port },
+    };
+    const { services, feed } = fakeServices();
+    // Every state read of the main instance gives a new lastUpdate.
+    const reads = new Set<Date>();
+    const { result, unmount } = renderHook(() => {
+      const link = useVmixLink(config, services, () => undefined);
+      if (link.lastUpdate) reads.add(link.lastUpdate);
+      return link;
+    });
+    const titles = () => result.current.inputs.main.map((input) => input.title);
+    await waitFor(() => expect(titles()).toEqual(['Cam A', 'Cam B', 'Cam C']), { timeout: 5000 });
+    expect(reads.size).toBe(1);
+
+    // Tally and audio of the inputs it knows: no read. Then another document with more inputs:
+    // the feed names input 5 first, the rest of the burst follows.
+    feed({ 'Input:2': '1', 'InputPreview:1': '1', 'InputVolume:3': '1' });
+    await loadScenario(['Studio 1', 'Studio 2', 'Studio 3', 'Studio 4', 'Studio 5']);
+    const grown = { 'Input:2': '0', 'Input:5': '1', 'InputPreview:1': '1', 'InputVolume:3': '1' };
+    feed(grown);
+    feed({ ...grown, 'InputVolume:4': '0.5' });
+    await waitFor(() => expect(titles()).toHaveLength(5), { timeout: 5000 });
+    expect(titles()[4]).toBe('Studio 5');
+    expect(reads.size).toBe(2);
+
+    // Back to one input, read on Refresh. The map still names 2 to 5 (it is never pruned): that
+    // asks once, not on every event nor after its own read.
+    await loadScenario(['Solo']);
+    await act(() => result.current.refresh(true));
+    expect(titles()).toEqual(['Solo']);
+    expect(reads.size).toBe(3);
+    feed({ ...grown, 'Input:1': '1' });
+    await waitFor(() => expect(reads.size).toBe(4), { timeout: 5000 });
+    for (const value of ['0', '1', '0']) feed({ ...grown, 'Input:1': value });
+    // Three times the follow-up delay: a read that led to the next would have shown by then. (A
+    // slower machine can only hide a loop here, never fail a sound link.)
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    expect(reads.size).toBe(4);
+    // A number it has not asked for yet reads again.
+    await loadScenario(['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I']);
+    feed({ ...grown, 'Input:9': '1' });
+    await waitFor(() => expect(titles()).toHaveLength(9), { timeout: 5000 });
+    expect(reads.size).toBe(5);
+    unmount();
+  });
+});
