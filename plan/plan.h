@@ -108,6 +108,22 @@ struct Banner {
   bool operator==(const Banner&) const = default;
 };
 
+// A command's own audio around its transition. An absent record means "follow the settings";
+// `enabled` false opts this command out of them. Every field may be absent on its own (the
+// executor then takes the settings' value), so none of them is a plain zero.
+struct AudioFade {
+  std::optional<bool> enabled;
+  std::optional<std::int64_t> volume;    // 0–100
+  std::optional<std::int64_t> duration;  // milliseconds
+  bool operator==(const AudioFade&) const = default;
+};
+
+struct AudioBus {
+  std::optional<bool> enabled;
+  std::optional<std::string> value;  // "M" or a bus letter "A"–"G"
+  bool operator==(const AudioBus&) const = default;
+};
+
 struct VmixCommand {
   std::string id;
   std::string name;
@@ -124,6 +140,9 @@ struct VmixCommand {
   std::int64_t input_duration = 0;  // milliseconds
   std::string input_key;
   std::int64_t saved_duration_ms = 0;
+  std::optional<AudioFade> audio_fade;
+  std::optional<AudioBus> audio_bus;
+  bool is_multi_transport = false;  // one of the buttons of a transport group for its input
   bool operator==(const VmixCommand&) const = default;
 };
 
@@ -173,7 +192,7 @@ struct CueOverlay {
 struct CueItem {
   std::string id;
   std::int64_t pos = 0;  // 1-based
-  std::string laenge;    // MM:SS, HH:MM:SS or M'SS
+  std::string laenge;    // MM:SS, HH:MM:SS, M'SS or minutes (timeline.h)
   std::string zeit;      // computed start, HH:MM:SS
   std::string zeit_bis;  // computed end, HH:MM:SS
   std::string live_grafik;
@@ -191,6 +210,8 @@ struct CueItem {
   std::vector<TextLink> text_links;
   std::vector<LetVizCommand> letviz_commands;
   std::vector<CueOverlay> cue_overlays;
+  // The length was typed by the operator: command edits leave `laenge` alone.
+  bool manual_duration = false;
   bool operator==(const CueItem&) const = default;
 };
 

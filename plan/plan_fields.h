@@ -145,6 +145,23 @@ struct Fields<Banner> {
 };
 
 template <>
+struct Fields<AudioFade> {
+  static constexpr auto list = std::tuple{
+      field("enabled", &AudioFade::enabled, kOmit),
+      field("volume", &AudioFade::volume, kOmit),
+      field("duration", &AudioFade::duration, kOmit),
+  };
+};
+
+template <>
+struct Fields<AudioBus> {
+  static constexpr auto list = std::tuple{
+      field("enabled", &AudioBus::enabled, kOmit),
+      field("value", &AudioBus::value, kOmit),
+  };
+};
+
+template <>
 struct Fields<VmixCommand> {
   using C = VmixCommand;
   static constexpr auto list = std::tuple{
@@ -163,6 +180,9 @@ struct Fields<VmixCommand> {
       field("inputDuration", &C::input_duration, kOmit),
       field("inputKey", &C::input_key, kOmit),
       field("savedDurationMs", &C::saved_duration_ms, kOmit),
+      field("audioFade", &C::audio_fade, kOmit),
+      field("audioBus", &C::audio_bus, kOmit),
+      field("isMultiTransport", &C::is_multi_transport, kOmit),
   };
 };
 
@@ -242,6 +262,7 @@ struct Fields<CueItem> {
       field("text_links", "textLinks", &C::text_links, kOmit),
       field("letviz_commands", "letVizCommands", &C::letviz_commands, kOmit),
       field("cue_overlays", "cueOverlays", &C::cue_overlays, kOmit),
+      field("manualDuration", &C::manual_duration, kOmit),
   };
 };
 

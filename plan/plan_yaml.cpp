@@ -403,10 +403,25 @@ class Writer {
       }
       out_ += ":\n";
       for (const auto& [name, item] : value) entry(name, item, indent + 4);
+    } else if (writesNothing(value)) {
+      // A present record whose fields are all absent (an audio fade of no settings of its
+      // own) must not read back as absent, which a bare "key:" would.
+      out_ += ": {}\n";
     } else {
       out_ += ":\n";
       record(value, indent + 4);
     }
+  }
+
+  template <class R>
+  static bool writesNothing(const R& value) {
+    bool nothing = true;
+    fields::forEachField<R>([&](const auto& f) {
+      if (f.omit != fields::Omit::kWhenEmpty || !fields::isEmpty(value.*f.member)) {
+        nothing = false;
+      }
+    });
+    return nothing;
   }
 
   // After "- " at column `dash`.

@@ -1,6 +1,5 @@
 #include "plan/timeline.h"
 
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -11,15 +10,14 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-std::optional<std::int64_t> signedDecimal(std::string_view text) {
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
+// ASCII digits only (no sign, no exponent, no decimal point). At most 9 of them: that keeps the
+// sum below from overflowing, and no length anyone types has more.
+std::optional<std::int64_t> unsignedDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
   std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
   }
   return value;
 }
@@ -37,30 +35,38 @@ std::optional<int> digits(std::string_view text, std::size_t min, std::size_t ma
 
 }  // namespace
 
-std::int64_t parseDuration(std::string_view length) {
+std::optional<std::int64_t> parseDuration(std::string_view length) {
   std::string text(core::trim(length));
+  if (text.empty()) return 0;
   for (char& c : text) {
     if (c == '\'') c = ':';
   }
-  std::vector<std::string_view> parts;
+  std::vector<std::int64_t> parts;
   std::string_view rest(text);
-  for (auto colon = rest.find(':'); colon != std::string_view::npos; colon = rest.find(':')) {
-    parts.push_back(rest.substr(0, colon));
+  while (true) {
+    const auto colon = rest.find(':');
+    const auto value = unsignedDecimal(core::trim(rest.substr(0, colon)));
+    if (!value || parts.size() == 3) return std::nullopt;
+    parts.push_back(*value);
+    if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
-  parts.push_back(rest);
-  if (parts.size() != 2 && parts.size() != 3) return 0;
 
   std::int64_t seconds = 0;
-  for (const auto part : parts) {
-    const auto value = signedDecimal(core::trim(part));
-    if (!value) return 0;
-    // A length of billions of years is as unreadable as "xx", and must not overflow.
-    if (__builtin_mul_overflow(seconds, 60, &seconds) ||
-        __builtin_add_overflow(seconds, *value, &seconds)) {
-      return 0;
-    }
+  switch (parts.size()) {
+    case 1:
+      seconds = parts[0] * 60;
+      break;
+    case 2:
+      if (parts[1] > 59) return std::nullopt;
+      seconds = parts[0] * 60 + parts[1];
+      break;
+    default:
+      if (parts[1] > 59 || parts[2] > 59) return std::nullopt;
+      seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+      break;
   }
+  if (seconds > kMaxCueLengthSeconds) return std::nullopt;
   return seconds;
 }
 
@@ -95,14 +101,14 @@ std::string formatTimeOfDay(std::int64_t seconds) {
 
 Plan recalculateTimeline(Plan plan) {
   if (plan.cues.empty()) return plan;
-  // Kept within one day all along: formatting wraps anyway, and the sum of many long lengths
-  // cannot overflow that way.
+  // Kept within one day all along: formatting wraps anyway, and the sum of many lengths cannot
+  // overflow that way.
   std::int64_t t = parseStartTime(plan.header.von).value_or(kDefaultStartSeconds);
   std::int64_t pos = 1;
   for (CueItem& cue : plan.cues) {
     cue.pos = pos++;
     cue.zeit = formatTimeOfDay(t);
-    t = ((t + parseDuration(cue.laenge) % kDay) % kDay + kDay) % kDay;
+    t = (t + durationOrZero(cue.laenge)) % kDay;
     cue.zeit_bis = formatTimeOfDay(t);
   }
   return plan;

@@ -439,6 +439,69 @@ TEST(CueOperations, MarkTheDocumentAndLogAsTheyChangeIt) {
                                       "CUE_UPDATE Cue updated: A2", "CUE_DELETE Cue deleted: A2"}));
 }
 
+// What the director chose for a cue and its commands comes back from every operation and from
+// the file: a length set by hand, a command opted out of the audio settings (not the same as
+// one that follows them, which has no record), an own fade without a duration, a transport
+// group's buttons.
+TEST(CueOperations, KeepTheDirectorsChoicesThroughEveryOperationAndTheFile) {
+  Harness h;
+  json plan = h.newPlan();
+  plan =
+      h.ok("AddCue",
+           {plan, {{"live_grafik", "Interview"}, {"laenge", "20:00"}, {"manualDuration", true}}});
+  plan = h.ok("AddCue", {plan, {{"live_grafik", "Other"}, {"laenge", "01:00"}}});
+  const std::string id = plan["cues"][0]["id"];
+  const json commands = json::parse(R"([
+    {"id": "cut", "vmixCommand": "Cut", "vmixInput": "cam",
+     "audioFade": {"enabled": false}, "audioBus": {"enabled": false}},
+    {"id": "own", "vmixCommand": "Fade", "vmixInput": "clip",
+     "audioFade": {"enabled": true, "volume": 80}, "audioBus": {"enabled": true, "value": "B"}},
+    {"id": "follows", "vmixCommand": "Cut", "vmixInput": "clip"},
+    {"id": "play", "vmixCommand": "Play", "vmixInput": "clip", "isMultiTransport": true}
+  ])");
+  json cue = plan["cues"][0];
+  cue["vmixCommands"] = commands;
+  const auto check = [&](const json& p, const std::string& where) {
+    SCOPED_TRACE(where);
+    const auto it = std::find_if(p["cues"].begin(), p["cues"].end(),
+                                 [](const json& c) { return c["live_grafik"] == "Interview"; });
+    ASSERT_NE(it, p["cues"].end());
+    EXPECT_EQ((*it)["manualDuration"], true);
+    EXPECT_EQ((*it)["laenge"], "20:00");
+    const json& stored = (*it)["vmixCommands"];
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0]["audioFade"], json::parse(R"({"enabled": false})"));
+    EXPECT_EQ(stored[0]["audioBus"], json::parse(R"({"enabled": false})"));
+    EXPECT_EQ(stored[1]["audioFade"], json::parse(R"({"enabled": true, "volume": 80})"));
+    EXPECT_EQ(stored[1]["audioBus"], json::parse(R"({"enabled": true, "value": "B"})"));
+    EXPECT_FALSE(stored[2].contains("audioFade"));
+    EXPECT_FALSE(stored[2].contains("audioBus"));
+    EXPECT_FALSE(stored[2].contains("isMultiTransport"));
+    EXPECT_EQ(stored[3]["isMultiTransport"], true);
+    const auto other = std::find_if(p["cues"].begin(), p["cues"].end(),
+                                    [](const json& c) { return c["live_grafik"] == "Other"; });
+    if (other != p["cues"].end()) {
+      EXPECT_FALSE(other->contains("manualDuration"));
+    }
+  };
+
+  plan = h.ok("UpdateCue", {plan, id, cue});
+  check(plan, "UpdateCue");
+  plan = h.ok("ReorderCues", {plan, 1, 0});
+  check(plan, "ReorderCues");
+  check(h.ok("RecalculateTimeline", {plan}), "RecalculateTimeline");
+  const fs::path path = h.dir.path() / "choices.cuvelo";
+  ASSERT_TRUE(h.call("SavePlanToPath", {plan, path.string()}).ok);
+  const std::string text = *platform::readWholeFile(path);
+  EXPECT_NE(text.find("manualDuration: true"), std::string::npos) << text;
+  check(h.ok("LoadPlanFromPath", {path.string()}), "LoadPlanFromPath");
+  check(h.ok("LoadPlanForAppend", {path.string()}), "LoadPlanForAppend");
+  fs::create_directories(h.dir.path() / "plans");
+  h.ok("DuplicatePlan", {plan, "Choices"});
+  check(h.ok("LoadPlan", {"Choices.yaml"}), "DuplicatePlan");
+  check(h.ok("DeleteCue", {plan, plan["cues"][0]["id"]}), "DeleteCue");
+}
+
 TEST(PlansFolder, KeepsFileNamesInsideIt) {
   Harness h;
   fs::create_directories(h.dir.path() / "plans");

@@ -145,11 +145,13 @@ test('a cue is edited, its commands reordered, tried out and removed, and the pl
   await remove.click();
   await expect(entry(page, 'cmd-a')).toHaveCount(0);
 
-  // Basic Data: a length typed by hand and a new graphics text.
+  // Basic Data: a length typed by hand in minutes, written as what it was understood as, and a
+  // new graphics text.
   await editor(page).getByTestId('ce-tab-basic').click();
   const length = editor(page).getByTestId('ce-duration');
-  await length.fill('7:30');
+  await length.fill('90');
   await length.blur();
+  await expect(length).toHaveValue('1:30:00');
   await expect(editor(page).getByTitle('Valid')).toBeVisible();
   await editor(page).getByTestId('ce-live-grafik').fill('Opener live');
   await expect(editor(page).getByTestId('ce-unsaved')).toHaveText('⚠️ Unsaved changes!');
@@ -158,7 +160,7 @@ test('a cue is edited, its commands reordered, tried out and removed, and the pl
   await expect(editor(page)).toHaveCount(0);
   const row = page.locator('tr[data-cue-id="c1"]');
   await expect(row.locator('td.tl-grafik')).toHaveText('Opener live');
-  await expect(row.locator('td.tl-time')).toContainText('(7:30)');
+  await expect(row.locator('td.tl-time')).toContainText('(1:30:00)');
   await expect(row).toHaveAttribute('data-selected', 'true');
 
   // The plan as stored: saved through the page-drawn dialog and read back from the file.
@@ -170,16 +172,21 @@ test('a cue is edited, its commands reordered, tried out and removed, and the pl
   await expect(toast(page, 'successfully saved')).toBeVisible();
   const saved = await readFile(path, 'utf8');
   expect(saved).toContain('live_grafik: Opener live');
-  expect(saved).toMatch(/laenge: "?7:30"?/);
+  expect(saved).toMatch(/laenge: "?1:30:00"?/);
   expect(saved).not.toContain('cmd-a');
   const order = ['cmd-c', 'cmd-b', 'cmd-lb'].map((id) => saved.indexOf(`id: ${id}`));
   expect(order.every((at) => at > 0)).toBe(true);
   expect([...order].sort((a, b) => a - b)).toEqual(order);
-  // UI-only fields never reach the file.
-  expect(saved).not.toContain('manualDuration');
+  // That the length was typed is part of the cue; UI-only fields never reach the file.
+  expect(saved).toContain('manualDuration: true');
+  expect(saved).not.toContain('aufzeichnung');
 
   // Saved with the backend too: reopening the file gives the edited cue.
   const reopened = await call(page, 'LoadPlanFromPath', path);
-  expect(reopened.cues[0]).toMatchObject({ live_grafik: 'Opener live', laenge: '7:30' });
+  expect(reopened.cues[0]).toMatchObject({
+    live_grafik: 'Opener live',
+    laenge: '1:30:00',
+    manualDuration: true,
+  });
   expect(reopened.cues[0]!.vmixCommands?.map((c) => c.id)).toEqual(['cmd-c', 'cmd-b', 'cmd-lb']);
 });

@@ -1,3 +1,4 @@
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test, type VmixSim } from '../fixtures';
@@ -10,10 +11,14 @@ import {
   simState,
   THUMBNAIL,
   vmixCommand,
+  type SimInput,
   type SimState,
 } from '../simPlan';
 
-/** Three cues: a cut to Camera2, a preview of the opener, and one without commands. */
+/**
+ * Three cues: a cut to Camera2, a preview of the opener, and one without commands whose length
+ * the director typed.
+ */
 function threeCuePlan(state: SimState) {
   const camera2 = byTitle(state, 'Camera2');
   const opener = byTitle(state, 'Opener.mp4');
@@ -74,6 +79,7 @@ function threeCuePlan(state: SimState) {
         id: 'c3',
         pos: 3,
         laenge: '90',
+        manualDuration: true,
         live_grafik: 'Weather',
         live_grafik_color: 'Rot',
         notes: 'Music bed under the forecast',
@@ -205,25 +211,18 @@ test('a clicked button fires once, and a letter typed into a drop-down fires not
   expect(fired[1]?.path).toContain(`Input=${opener.key}`);
 });
 
-test('an input dropped on a cue becomes a command and sets the length', async ({
-  page,
-  backend,
-  vmixSim,
-}) => {
-  await page.goto(backend.url);
-  const state = await openPlan(page, vmixSim);
-  const opener = byTitle(state, 'Opener.mp4');
+/** The input browser's drag data, built in the page and dropped on the cue's Segment cell. */
+async function dropInput(page: Page, cueId: string, input: SimInput, durationMs: number) {
   const dropped = {
-    key: opener.key,
-    number: opener.number,
-    title: opener.title,
-    type: opener.type,
-    duration: 15000,
+    key: input.key,
+    number: input.number,
+    title: input.title,
+    type: input.type,
+    duration: durationMs,
     source: 'vmix_main',
     thumbnail: null,
   };
-  // The input browser's drag data, built in the page and dropped on the Segment cell.
-  await row(page, 'c3')
+  await row(page, cueId)
     .getByTestId('segment-cell')
     .evaluate((cell, json) => {
       const data = new DataTransfer();
@@ -233,16 +232,40 @@ test('an input dropped on a cue becomes a command and sets the length', async ({
           new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }),
         );
     }, JSON.stringify(dropped));
+}
 
-  const made = row(page, 'c3').getByTestId('cmd-button');
+test('an input dropped on a cue becomes a command and sets the length unless it was typed', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  await page.goto(backend.url);
+  const state = await openPlan(page, vmixSim);
+  const opener = byTitle(state, 'Opener.mp4');
+
+  // A new cue's five minutes are no one's choice: the drop's 15 s clip sets its length.
+  await page.getByTestId('add-cue').click();
+  await expect(page.getByTestId('cue-row')).toHaveCount(4);
+  const added = await page
+    .getByTestId('cue-row')
+    .nth(3)
+    .evaluate((r) => (r as HTMLElement).dataset.cueId ?? '');
+  await dropInput(page, added, opener, 15000);
+  const made = row(page, added).getByTestId('cmd-button');
   await expect(made).toHaveCount(1);
   await expect(made).toHaveAttribute('data-command-id', new RegExp(`^cmd_cut_${opener.key}_\\d+$`));
   await expect(made).toContainText('Opener.mp4');
-  await expect(row(page, 'c3').locator('td').nth(1)).toContainText('(0:15)');
-  await expect(
-    toast(page, 'Preview button for "Opener.mp4" added to cue "Weather"!'),
-  ).toBeVisible();
-  await expect(page.getByTestId('total-duration')).toHaveText('Total Duration: 1:35:15');
+  await expect(row(page, added).locator('td').nth(1)).toContainText('(0:15)');
+  await expect(toast(page, 'Preview button for "Opener.mp4" added to cue "Cue 4"!')).toBeVisible();
+
+  // The weather's 90 minutes were typed by the director: two drops (the second on the cue as
+  // the backend returned it) leave them alone.
+  for (const count of [1, 2]) {
+    await dropInput(page, 'c3', opener, 15000);
+    await expect(row(page, 'c3').getByTestId('cmd-button')).toHaveCount(count);
+    await expect(row(page, 'c3').locator('td').nth(1)).toContainText('(90)');
+  }
+  await expect(page.getByTestId('total-duration')).toHaveText('Total Duration: 3:05:15');
 });
 
 test('a row dragged by its handle moves, and ▶ starts only on a second click', async ({
@@ -267,4 +290,92 @@ test('a row dragged by its handle moves, and ▶ starts only on a second click',
   await play.click();
   await expect(toast(page, '▶️ Start at cue 2')).toBeVisible();
   await expect(play).not.toHaveAttribute('data-armed', 'true');
+});
+
+test('a typed length, an opted-out Cut and a length no show has survive a save and a reopen', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  await page.goto(backend.url);
+  // The audio settings are on: a command that follows them would get a fade and a bus.
+  const config = await call(page, 'LoadConfig');
+  await call(page, 'SaveConfig', { ...config, audio_fade_enabled: true, audio_bus_enabled: true });
+  await page.reload();
+  const state = await simState(vmixSim);
+  const camera1 = byTitle(state, 'Camera1');
+  const camera2 = byTitle(state, 'Camera2');
+  const path = join(backend.documents, 'choices.cuvelo');
+  await call(
+    page,
+    'SavePlanToPath',
+    {
+      name: 'Choices',
+      description: '',
+      header: { sendung: 'Choices', von: '20:00:00', termine: [] },
+      cues: [
+        {
+          ...emptyCue,
+          id: 'talk',
+          pos: 1,
+          laenge: '20:00',
+          manualDuration: true,
+          live_grafik: 'Interview',
+          vmixCommands: [
+            {
+              ...vmixCommand('cmd-quiet', 'Cut', camera2),
+              audioFade: { enabled: false },
+              audioBus: { enabled: false },
+            },
+          ],
+        },
+        { ...emptyCue, id: 'typo', pos: 2, laenge: '99:99:99', live_grafik: 'Typo' },
+        { ...emptyCue, id: 'last', pos: 3, laenge: '5', live_grafik: 'Last' },
+      ],
+    } as never,
+    path,
+  );
+  const dialog = page.getByTestId('host-dialog');
+  const open = async () => {
+    await page.keyboard.press('Control+o');
+    await dialog.getByTestId('host-dialog-path').fill(path);
+    await dialog.getByTestId('host-dialog-ok').click();
+    await expect(page.getByTestId('cue-row')).toHaveCount(3);
+  };
+  await open();
+  await expect(page.getByTestId('connection-status')).toContainText('🟢');
+
+  // An edit through the backend keeps the typed length; the file keeps it and the opt-out.
+  await dropInput(page, 'talk', camera1, 0);
+  await expect(row(page, 'talk').getByTestId('cmd-button')).toHaveCount(2);
+  await expect(row(page, 'talk').locator('td').nth(1)).toContainText('(20:00)');
+  await page.keyboard.press('Control+s');
+  await expect(toast(page, 'Plan saved')).toBeVisible();
+  const text = await readFile(path, 'utf8');
+  expect(text).toContain('manualDuration: true');
+  expect(text).toMatch(/audioFade:\n\s+enabled: false\n\s+audioBus:\n\s+enabled: false\n/);
+
+  await open();
+  await expect(row(page, 'talk').locator('td').nth(1)).toContainText('(20:00)');
+  // A length no show has is marked, with the rule as its tooltip, and counts 0:00.
+  const mark = row(page, 'typo').getByTestId('length-invalid');
+  await expect(mark).toBeVisible();
+  await expect(mark).toHaveAttribute('title', /at most 23:59:59/);
+  await expect(row(page, 'typo').locator('td').nth(1)).toContainText('20:20:00');
+  await expect(row(page, 'last').locator('td').nth(1)).toContainText('20:25:00');
+
+  // The opted-out Cut goes to air alone; the dropped Cut beside it follows the settings, and
+  // its bus call arriving marks the point by which the first one's would have come.
+  await clearSimRequests(vmixSim);
+  await button(page, 'cmd-quiet').click();
+  await expect.poll(async () => (await simState(vmixSim)).active).toBe(camera2.number);
+  await row(page, 'talk').getByTestId('cmd-button').nth(1).click();
+  const sent = async (key: string) =>
+    (await simRequests(vmixSim)).flatMap((r) =>
+      r.function && new URLSearchParams(r.path.slice(r.path.indexOf('?') + 1)).get('Input') === key
+        ? [r.function]
+        : [],
+    );
+  await expect.poll(() => sent(camera1.key)).toContain('AudioBusOn');
+  expect(await sent(camera2.key)).toEqual(['Cut']);
 });

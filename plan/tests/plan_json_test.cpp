@@ -53,18 +53,19 @@ TEST(PlanJson, EveryFieldTravelsUnderItsKeysInBothForms) {
 
 TEST(PlanJson, DropsKeysTheRecordsDoNotKnow) {
   const auto cue = decode<CueItem>(json::parse(R"({
-    "id": "c1", "pos": 2, "aufzeichnung": true, "manualDuration": 30,
-    "vmixCommands": [{"id": "x", "audioFade": 500, "needsInput": true}],
+    "id": "c1", "pos": 2, "aufzeichnung": true, "_appendSource": "module",
+    "vmixCommands": [{"id": "x", "multiTransportIcon": "▶️", "needsInput": true}],
     "textLinks": [{"id": "t", "effect": "Fade"}],
     "vmix_commands": [{"id": "written under the file's key"}]
   })"));
   const json back = encodeJson(cue);
   EXPECT_FALSE(back.contains("aufzeichnung"));
-  EXPECT_FALSE(back.contains("manualDuration"));
+  EXPECT_FALSE(back.contains("_appendSource"));
   EXPECT_FALSE(back.contains("vmix_commands"));
   ASSERT_EQ(back["vmixCommands"].size(), 1u);
   EXPECT_EQ(back["vmixCommands"][0]["id"], "x");
-  EXPECT_FALSE(back["vmixCommands"][0].contains("audioFade"));
+  EXPECT_FALSE(back["vmixCommands"][0].contains("multiTransportIcon"));
+  EXPECT_FALSE(back["vmixCommands"][0].contains("needsInput"));
   EXPECT_FALSE(back["textLinks"][0].contains("effect"));
 }
 

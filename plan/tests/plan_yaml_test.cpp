@@ -149,8 +149,22 @@ TEST(PlanYaml, KeepsAbsentApartFromEmpty) {
   plan.cues[0].id = "absent";
   plan.cues[1].id = "all_fields_empty";
   plan.cues[1].banner = Banner{};
+  // Opted out of the audio settings, an own fade with no values, one that follows them.
+  VmixCommand opted_out;
+  opted_out.audio_fade = AudioFade{false, std::nullopt, std::nullopt};
+  opted_out.audio_bus = AudioBus{false, std::nullopt};
+  VmixCommand no_values;
+  no_values.audio_fade = AudioFade{};
+  no_values.audio_bus = AudioBus{std::nullopt, ""};
+  plan.cues[1].vmix_commands = {opted_out, no_values, VmixCommand{}};
 
   const std::string written = writePlanYaml(plan);
+  EXPECT_NE(written.find("            audioFade:\n                enabled: false\n            "
+                         "audioBus:\n                enabled: false\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("            audioFade: {}\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("manualDuration"), std::string::npos) << "false is left out";
   EXPECT_NE(written.find("    auto_restart_before_playback: false\n"), std::string::npos);
   EXPECT_NE(written.find("          fade_ms: 0\n"), std::string::npos) << written;
   EXPECT_EQ(written.find("volume"), std::string::npos);

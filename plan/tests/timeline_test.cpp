@@ -2,41 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace cuvelo::plan {
 namespace {
 
-struct DurationCase {
-  const char* name;
-  const char* length;
-  std::int64_t seconds;
-};
+using nlohmann::json;
 
-const DurationCase kDurations[] = {
-    {"minutes_seconds", "05:00", 300},
-    {"hours", "1:00:00", 3600},
-    {"apostrophe", "60'00", 3600},
-    {"blanks", " 2 : 30 ", 150},
-    {"seconds_overflow_minute", "1:90", 150},
-    {"one_part", "5", 0},
-    {"four_parts", "1:2:3:4", 0},
-    {"not_a_number", "1:xx", 0},
-    {"negative", "-1:00", -60},
-    {"plus_sign", "+1:30", 90},
-    {"empty_part", "5:", 0},
-    {"empty", "", 0},
-    {"mixed_separators", "1'02:03", 3723},
-    {"huge_overflows_to_zero", "9223372036854775807:00", 0},
-};
-
-class ParseDuration : public ::testing::TestWithParam<DurationCase> {};
-TEST_P(ParseDuration, Seconds) {
-  EXPECT_EQ(parseDuration(GetParam().length), GetParam().seconds);
+json lengthTable() {
+  std::ifstream in(std::string(CUVELO_PLAN_TEST_DATA) + "/cue_lengths.json", std::ios::binary);
+  return json::parse(in);
 }
-INSTANTIATE_TEST_SUITE_P(All, ParseDuration, ::testing::ValuesIn(kDurations),
-                         [](const auto& i) { return std::string(i.param.name); });
+
+// The table the UI's tests read too, so that the two readings of a length cannot drift apart.
+TEST(ParseDuration, FollowsTheSharedTable) {
+  const json table = lengthTable();
+  EXPECT_EQ(table["maxSeconds"].get<std::int64_t>(), kMaxCueLengthSeconds);
+  ASSERT_FALSE(table["valid"].empty());
+  for (const auto& row : table["valid"]) {
+    const auto text = row[0].get<std::string>();
+    EXPECT_EQ(parseDuration(text), row[1].get<std::int64_t>()) << '"' << text << '"';
+  }
+  ASSERT_FALSE(table["invalid"].empty());
+  for (const auto& row : table["invalid"]) {
+    const auto text = row.get<std::string>();
+    EXPECT_EQ(parseDuration(text), std::nullopt) << '"' << text << '"';
+    EXPECT_EQ(durationOrZero(text), 0) << '"' << text << '"';
+  }
+}
 
 TEST(ParseStartTime, AcceptsOnlyClockForms) {
   EXPECT_EQ(parseStartTime("16:30:00"), 59400);
@@ -76,18 +72,20 @@ const TimelineCase kTimelines[] = {
      {"23:30:00", "00:00:00", "00:00:00", "00:30:00"}},
     {"unreadable_von_starts_at_1630", "16:30 Uhr", {"10:00"}, {"16:30:00", "16:40:00"}},
     {"empty_von", "", {"10:00"}, {"16:30:00", "16:40:00"}},
-    {"negative_length_goes_back_past_midnight",
-     "0:05",
-     {"-10:00", "05:00"},
-     {"00:05:00", "23:55:00", "23:55:00", "00:00:00"}},
-    {"unreadable_length_counts_zero",
+    // No length moves a cue before the one it follows, or past a day: such a text counts 0:00.
+    {"unreadable_lengths_count_zero",
      "10:00:00",
-     {"soon", "01:00"},
-     {"10:00:00", "10:00:00", "10:00:00", "10:01:00"}},
-    {"lengths_of_several_days",
+     {"soon", "-10:00", "48:00:30", "0:-3", "01:00"},
+     {"10:00:00", "10:00:00", "10:00:00", "10:00:00", "10:00:00", "10:00:00", "10:00:00",
+      "10:00:00", "10:00:00", "10:01:00"}},
+    {"bare_number_is_minutes",
+     "16:00",
+     {"230", "5"},
+     {"16:00:00", "19:50:00", "19:50:00", "19:55:00"}},
+    {"a_day_of_cues_wraps",
      "12:00",
-     {"48:00:30", "1:00"},
-     {"12:00:00", "12:00:30", "12:00:30", "12:01:30"}},
+     {"23:59:59", "1"},
+     {"12:00:00", "11:59:59", "11:59:59", "12:00:59"}},
 };
 
 class Recalculate : public ::testing::TestWithParam<TimelineCase> {};

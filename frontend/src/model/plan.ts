@@ -1,5 +1,5 @@
 // The plan records as they travel over the bridge (JSON keys). Keys the backend
-// does not know are dropped whenever a plan passes through it.
+// does not know (marked "UI only") are dropped whenever a plan passes through it.
 
 export interface BasisDatenField {
   label: string;
@@ -90,12 +90,17 @@ export interface VmixCommand {
   inputDuration?: number;
   inputKey?: string;
   savedDurationMs?: number;
-  // UI only: kept in the working copy until the plan next passes through the backend, which
-  // drops them; the executor then follows the settings.
+  /**
+   * The command's own audio around its transition, stored with it. Absent: the command follows
+   * the settings; `enabled` false opts it out of them. Absent fields take the settings' values.
+   * Volume 0-100 and duration in ms are whole numbers (the backend refuses fractions).
+   */
   audioFade?: { enabled?: boolean; volume?: number; duration?: number };
   audioBus?: { enabled?: boolean; value?: string };
-  transitionOffset?: number;
+  /** Stored: one of the buttons of a transport group for its input. */
   isMultiTransport?: boolean;
+  // UI only from here on: dropped whenever the plan passes through the backend.
+  transitionOffset?: number;
   multiTransportIcon?: string;
   isTextLink?: boolean;
   isLineBreak?: boolean;
@@ -170,7 +175,10 @@ export interface CueItem {
   aufzeichnung?: string;
   /** UI only: the module a cue was appended from in this run. */
   _appendSource?: string;
-  /** UI only: the length was typed by hand in the cue editor. */
+  /**
+   * Stored: the length was typed by hand. Command edits then leave `laenge` alone; only typing
+   * a length or 🧮 (which clears it) changes it.
+   */
   manualDuration?: boolean;
 }
 

@@ -13,7 +13,7 @@
 // Runs: each start, jump and stop takes a new run token; a run checks it before every step, so
 // an old run ends at its next wait and fires nothing after the step already in flight.
 import type { ExecCommand } from '../exec/executor';
-import { cueLengthSeconds } from '../features/timeline/timeMath';
+import { cueLengthOrZero } from '../plan/lengthRule';
 import type { CueItem, PlanHeader, VmixCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 import { cueOverlayEntries, showOverlayChannels } from '../plan/showOverlays';
@@ -293,7 +293,7 @@ export class AutoPlayback implements PlaybackApi {
       }
       const cue = cues[k];
       if (!cue) return;
-      const lengthMs = cueLengthSeconds(cue.laenge) * 1000;
+      const lengthMs = cueLengthOrZero(cue.laenge) * 1000;
       const late = this.showNow() - plannedStart;
       if (late > STALL_MS) {
         const slot = Math.max(lengthMs, plannedCommandsMs(cue.vmixCommands ?? []));

@@ -292,7 +292,12 @@ export function buildCommand(
   if (hasAudioOptions(entry, input)) {
     const { audio } = draft;
     if (audio.fadeOn)
-      command.audioFade = { enabled: true, volume: audio.volume, duration: audio.durationMs };
+      // Whole numbers: the plan stores them as integers and refuses a fraction typed here.
+      command.audioFade = {
+        enabled: true,
+        volume: Math.round(audio.volume),
+        duration: Math.round(audio.durationMs),
+      };
     else if (config.audio_fade_enabled) command.audioFade = { enabled: false };
     if (audio.busOn) command.audioBus = { enabled: true, value: audio.bus };
     else if (config.audio_bus_enabled) command.audioBus = { enabled: false };

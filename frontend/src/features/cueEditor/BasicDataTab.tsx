@@ -3,6 +3,7 @@ import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { CueItem, CueOverlay } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { canonicalCueLength } from '../../plan/lengthRule';
 import { OVERLAY_CHANNELS } from '../../plan/showOverlays';
 import { findInput } from '../timeline/cueLength';
 import { paletteName, themeColours } from '../timeline/palette';
@@ -50,6 +51,7 @@ export function BasicDataTab({
             value={cue.laenge ?? ''}
             onChange={(laenge) => onChange({ laenge, manualDuration: true })}
             rule={cueDurationRule}
+            normalize={canonicalCueLength}
             placeholder={t('cueeditor.durationPlaceholder')}
             validateOnChange={false}
             testId="ce-duration"

@@ -6,6 +6,7 @@ import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 import { Dialog } from '../../ui/Dialog';
+import { isCueLength } from '../../plan/lengthRule';
 import { useServices } from '../../ui/services';
 import type { CommandBuilderProps } from '../builder/types';
 import { BasicDataTab } from './BasicDataTab';
@@ -103,6 +104,11 @@ export function CueEditor(props: CueEditorProps) {
   const save = async () => {
     if (!(cue.live_grafik ?? '').trim()) {
       say(t('cueeditor.nameRequired'), 'error');
+      return;
+    }
+    // A length no show has would hold auto-playback for days or count as nothing.
+    if (!isCueLength(cue.laenge)) {
+      say(t('validation.duration'), 'error');
       return;
     }
     setSaving(true);

@@ -3,6 +3,7 @@
 import { memo, useState, type DragEvent } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { CueItem } from '../../model/plan';
+import { isCueLength } from '../../plan/lengthRule';
 import { FireButton } from '../../ui/FireButton';
 import { cut } from './buttonText';
 import { minutesSeconds } from './cueLength';
@@ -147,8 +148,17 @@ export const TimelineRow = memo(function TimelineRow({
           <div className="tl-countdown" data-testid="countdown">
             ⏱️ {minutesSeconds(countdownMs / 1000)}
           </div>
-        ) : (
+        ) : isCueLength(cue.laenge) ? (
           <div className="tl-length">({cue.laenge})</div>
+        ) : (
+          // A length from a file that no show has: counted as 0:00, here and in playback.
+          <div
+            className="tl-length tl-length-invalid"
+            data-testid="length-invalid"
+            title={t('validation.duration')}
+          >
+            ⚠️ ({cue.laenge})
+          </div>
         )}
         {hasCommands ? (
           <button

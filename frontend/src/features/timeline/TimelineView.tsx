@@ -152,7 +152,8 @@ export function TimelineView(props: TimelineViewProps) {
           notify(t('timeline.noPlayableCommands'), 'warning');
           return;
         }
-        latest.current.props.onUpdateCue({ ...cue, laenge: length });
+        // 🧮 hands the length back to the commands: later command edits recompute it again.
+        latest.current.props.onUpdateCue({ ...cue, laenge: length, manualDuration: false });
         notify(
           t('timeline.lengthCalculated', { title: cue.live_grafik, value: length }),
           'success',

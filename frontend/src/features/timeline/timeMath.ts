@@ -1,9 +1,10 @@
 /**
- * The timeline's own length and time arithmetic, used for display and exports. It never
- * writes `zeit`/`zeit_bis` back: the backend recomputes those (with times of day that wrap at
+ * The timeline's own time arithmetic, used for display and exports. It never writes
+ * `zeit`/`zeit_bis` back: the backend recomputes those (with times of day that wrap at
  * midnight) whenever the cue list changes. Here hours run on past midnight instead
- * (24:10:00), and a bare number is a length in minutes.
+ * (24:10:00). Lengths are read by the rule the backend shares (plan/lengthRule.ts).
  */
+import { cueLengthOrZero } from '../../plan/lengthRule';
 
 export const DEFAULT_SHOW_START = '16:30:00';
 
@@ -11,28 +12,6 @@ export const DEFAULT_SHOW_START = '16:30:00';
 function leadingInt(text: string | undefined): number {
   const match = /^\s*([+-]?\d+)/.exec(text ?? '');
   return match?.[1] === undefined ? 0 : Number.parseInt(match[1], 10);
-}
-
-/**
- * Length of a cue's `laenge` in seconds: "1:02:03" is hours, minutes, seconds; "05:00" is
- * minutes and seconds; "60'00" is minutes and seconds; "5" is five minutes. Parts that are not
- * numbers count 0.
- */
-export function cueLengthSeconds(laenge: string | null | undefined): number {
-  const text = laenge ?? '';
-  if (text === '') return 0;
-  if (text.includes(':')) {
-    const parts = text.split(':');
-    if (parts.length === 3) {
-      return leadingInt(parts[0]) * 3600 + leadingInt(parts[1]) * 60 + leadingInt(parts[2]);
-    }
-    if (parts.length === 2) return leadingInt(parts[0]) * 60 + leadingInt(parts[1]);
-  }
-  if (text.includes("'")) {
-    const [minutes, seconds] = text.split("'");
-    return leadingInt(minutes) * 60 + leadingInt(seconds);
-  }
-  return leadingInt(text) * 60;
 }
 
 const pad2 = (n: number): string => String(n).padStart(2, '0');
@@ -58,7 +37,8 @@ export interface CueTimes {
 
 /**
  * Start and end of every cue as the timeline shows them: the first starts at the header's
- * `von` (16:30:00 when empty) and each runs for its `laenge`. The stored times are not used.
+ * `von` (16:30:00 when empty) and each runs for its `laenge` (a text that is no length runs
+ * 0:00). The stored times are not used.
  */
 export function displayedTimes(
   von: string | null | undefined,
@@ -68,7 +48,7 @@ export function displayedTimes(
   let t = clockSeconds(start);
   return cues.map((cue) => {
     const times = { start: formatClock(t), end: '' };
-    t += cueLengthSeconds(cue.laenge);
+    t += cueLengthOrZero(cue.laenge);
     times.end = formatClock(t);
     return times;
   });

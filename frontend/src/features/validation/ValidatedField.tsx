@@ -29,6 +29,11 @@ export interface ValidatedFieldProps {
   hint?: ReactNode;
   testId?: string;
   className?: string;
+  /**
+   * The form a valid value is written in when the field loses focus after an edit ("230" →
+   * "3:50:00"), or null to leave it as typed.
+   */
+  normalize?: (value: string) => string | null;
 }
 
 /**
@@ -47,10 +52,12 @@ export function ValidatedField({
   hint,
   testId,
   className = '',
+  normalize,
 }: ValidatedFieldProps) {
   const { t } = useI18n();
   const id = useId();
   const [touched, setTouched] = useState(false);
+  const [edited, setEdited] = useState(false);
   const [result, setResult] = useState<ValidationResult | null>(null);
 
   const text = String(value);
@@ -73,9 +80,15 @@ export function ValidatedField({
         onFocus={() => setTouched(true)}
         onBlur={(e) => {
           setTouched(true);
-          if (validateOnBlur) setResult(validate(e.target.value, rule));
+          const checked = validate(e.target.value, rule);
+          if (validateOnBlur) setResult(checked);
+          // Only what was typed is rewritten: focusing a stored value leaves the cue unchanged.
+          const written = edited && checked.valid ? normalize?.(e.target.value) : null;
+          if (written != null && written !== e.target.value) onChange(written);
+          setEdited(false);
         }}
         onChange={(e) => {
+          setEdited(true);
           onChange(e.target.value);
           if (touched && validateOnChange) setResult(validate(e.target.value, rule));
         }}

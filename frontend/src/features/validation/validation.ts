@@ -1,3 +1,5 @@
+import { isCueLength } from '../../plan/lengthRule';
+
 /** Dictionary keys a rule may report; ValidatedField maps each to its text. */
 export type ValidationErrorKey =
   | 'validation.required'
@@ -55,21 +57,14 @@ export function validate(value: unknown, rule: ValidationRule): ValidationResult
   return VALID;
 }
 
-const isNumberText = (part: string) => /^\d+$/.test(part);
-const belowSixty = (part: string) => isNumberText(part) && Number(part) < 60;
-
-/** A cue length: "230" (seconds), "33:45" or "1:30:00"; seconds and minutes stay below 60. */
+/**
+ * A cue length by the rule the backend shares (plan/lengthRule.ts): "33:45", "1:30:00", "60'00"
+ * or minutes ("230" = 3:50:00), under 24 hours; seconds and minutes stay below 60 where a
+ * larger unit follows.
+ */
 export const cueDurationRule: ValidationRule = {
   required: false,
-  pattern: /^(?:(?:\d{1,2}:)?\d{1,3}:\d{2}|\d+)$/,
-  custom: (value) => {
-    const parts = String(value).split(':');
-    if (parts.length === 1) return isNumberText(parts[0]!);
-    if (parts.length === 2) return isNumberText(parts[0]!) && belowSixty(parts[1]!);
-    if (parts.length === 3)
-      return isNumberText(parts[0]!) && belowSixty(parts[1]!) && belowSixty(parts[2]!);
-    return false;
-  },
+  custom: (value) => isCueLength(String(value)),
   errorKey: 'validation.duration',
 };
 

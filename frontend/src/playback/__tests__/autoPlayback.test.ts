@@ -142,6 +142,21 @@ describe('auto-playback keeps the plan’s time', () => {
     expect(at(h.sent, 'Cut', 'cam1')).toEqual([320_100]);
   });
 
+  it('reads a length as the timeline does: a bare number is minutes, a text that is no length 0:00', async () => {
+    const h = setup({
+      cues: [
+        cue('minutes', '5', [command('Cut', 'cam1')]),
+        cue('typo', '99:99:99', [command('Cut', 'cam2', { savedDurationMs: 2_000 })]),
+        cue('after', '0:10', [command('Cut', 'cam3')]),
+      ],
+    });
+    h.engine.toggle();
+    await h.clock.advance(310_000);
+    expect(at(h.sent, 'Cut', 'cam2')).toEqual([300_100]);
+    // Held only for its command's 2 s, not for 100 hours.
+    expect(at(h.sent, 'Cut', 'cam3')).toEqual([302_200]);
+  });
+
   it('keeps every cue within a timer tick of its planned start over a long run of late timers', async () => {
     const cues = Array.from({ length: 120 }, (_, i) =>
       cue(`c${i}`, '0:01', [command('Cut', `in${i}`)]),

@@ -134,6 +134,14 @@ describe('a created command', () => {
       bus: undefined,
     },
     {
+      what: 'a fraction typed for the fade is stored whole, as the plan file keeps it',
+      id: 'Fade',
+      config: settings(),
+      audio: (a: AudioOptions) => ({ ...a, fadeOn: true, volume: 79.6, durationMs: 1250.4 }),
+      fade: { enabled: true, volume: 80, duration: 1250 },
+      bus: undefined,
+    },
+    {
       what: 'a Cut with the settings off and the boxes untouched follows the settings',
       id: 'Cut',
       config: settings(),

@@ -126,30 +126,61 @@ const entry = (id: string) =>
     .find((el) => el.getAttribute('data-command-id') === id) as HTMLElement;
 
 describe('the length field', () => {
+  const lengthError = 'Invalid length: m:ss, h:mm:ss or minutes (230 = 3:50:00), at most 23:59:59';
+
   it.each([
-    ['61:75', false],
-    ['1:60', false],
-    ['1:30:00', true],
-    ['230', true],
-  ])('"%s" is judged on blur (valid: %s) and saved as typed', async (typed, valid) => {
+    ['230', '3:50:00'],
+    ['5', '5:00'],
+    ['1:30:00', '1:30:00'],
+    ["60'00", '1:00:00'],
+  ])('"%s" is written as %s on blur and saved so', async (typed, written) => {
     const user = userEvent.setup();
     const view = setup();
     await user.click(screen.getByTestId('ce-tab-basic'));
     const field = screen.getByTestId('ce-duration');
     await user.clear(field);
     await user.type(field, typed);
-    expect(screen.queryByRole('alert')).toBeNull();
+    expect(field).toHaveProperty('value', typed);
     await user.tab();
-    if (valid) expect(screen.getByTitle('Valid').textContent).toBe('✓');
-    else
-      expect(screen.getByRole('alert').textContent).toBe(
-        'Invalid duration (e.g. 33:45, 1:30:00 or 230)',
-      );
+    expect(field).toHaveProperty('value', written);
+    expect(screen.getByTitle('Valid').textContent).toBe('✓');
 
     await user.click(screen.getByTestId('ce-save'));
     expect(view.save).toHaveBeenCalledWith(
-      expect.objectContaining({ laenge: typed, manualDuration: true }),
+      expect.objectContaining({ laenge: written, manualDuration: true }),
     );
+  });
+
+  it.each(['61:75', '1:60', '99:99:99', '1e9', '0:-3', '2147483648'])(
+    '"%s" is refused with the rule\'s message, on blur and on Save',
+    async (typed) => {
+      const user = userEvent.setup();
+      const view = setup();
+      await user.click(screen.getByTestId('ce-tab-basic'));
+      const field = screen.getByTestId('ce-duration');
+      await user.clear(field);
+      await user.type(field, typed);
+      expect(screen.queryByRole('alert')).toBeNull();
+      await user.tab();
+      expect(field).toHaveProperty('value', typed);
+      expect(screen.getByRole('alert').textContent).toBe(lengthError);
+
+      await user.click(screen.getByTestId('ce-save'));
+      expect(view.save).not.toHaveBeenCalled();
+      expect(view.toasts()).toContain(`error: ${lengthError}`);
+      expect(screen.getByTestId('ce-unsaved')).toBeTruthy();
+    },
+  );
+
+  it('leaves a stored length as it is when the field is only visited', async () => {
+    const user = userEvent.setup();
+    const view = setup({ cue: testCue({ laenge: '05:00' }) });
+    await user.click(screen.getByTestId('ce-tab-basic'));
+    await user.click(screen.getByTestId('ce-duration'));
+    await user.tab();
+    expect(screen.getByTestId('ce-duration')).toHaveProperty('value', '05:00');
+    expect(screen.queryByTestId('ce-unsaved')).toBeNull();
+    expect(view.save).not.toHaveBeenCalled();
   });
 
   it('keeps a typed length when a command is added, and follows the commands after 🧮', async () => {
@@ -470,9 +501,18 @@ describe('the command list', () => {
 describe('the right-click menu', () => {
   const open = (id: string) => fireEvent.contextMenu(entry(id), { clientX: 30, clientY: 40 });
 
-  it('duplicates after the command, re-targets it, and counts Delete as one click', () => {
+  // The camera counts as a 7 s still: 7 + 7 + 30 s, then 30 + 7 + 30 s on the clip. A length
+  // set by hand (as the plan stores it, reopened) stays through every edit.
+  it.each([
+    ['follows its commands', false, ['0:44', '1:07', '0:37']],
+    ['keeps a length set by hand', true, ['05:00', '05:00', '05:00']],
+  ])('duplicates, re-targets and deletes; a cue %s', (_what, manualDuration, lengths) => {
     const view = setup({
-      cue: testCue({ laenge: '05:00', vmixCommands: [cutOf('a', camera), cutOf('b')] }),
+      cue: testCue({
+        laenge: '05:00',
+        manualDuration,
+        vmixCommands: [cutOf('a', camera), cutOf('b')],
+      }),
     });
     open('a');
     fireEvent.click(screen.getByTestId('menu-duplicate'));
@@ -480,13 +520,12 @@ describe('the right-click menu', () => {
     expect(entries()).toEqual(['a', expect.stringMatching(/^cmd_\d+_dup$/), 'b']);
     expect(screen.getAllByTestId('ce-command')[1]!.textContent).toContain('a (Copy)');
     expect(view.toasts()).toContain('success: 📋 Command duplicated: a');
+    expect(facts()).toContain(`Duration: ${lengths[0]}`);
 
-    // The camera counts as a 7 s still: 7 + 7 + 30 s, then 30 + 7 + 30 s on the clip.
-    expect(facts()).toContain('Duration: 0:44');
     open('a');
     fireEvent.change(screen.getByTestId('menu-change-input'), { target: { value: 'main:clip' } });
     expect(entry('a').textContent).toContain('✂️ Cut: Clip.mp4');
-    expect(facts()).toContain('Duration: 1:07');
+    expect(facts()).toContain(`Duration: ${lengths[1]}`);
     expect(view.toasts()).toContain('success: Change Input: Clip.mp4');
 
     open('b');
@@ -494,6 +533,7 @@ describe('the right-click menu', () => {
     expect(within(entry('b')).getByTestId('ce-remove').textContent).toBe('💥');
     fireEvent.click(within(entry('b')).getByTestId('ce-remove'));
     expect(entries()).not.toContain('b');
+    expect(facts()).toContain(`Duration: ${lengths[2]}`);
   });
 
   it('changes the function and the duration of a command', () => {

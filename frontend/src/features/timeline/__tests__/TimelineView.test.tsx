@@ -60,14 +60,18 @@ const cue = (id: string, pos: number, inputKey: string): CueItem => ({
   ],
 });
 
-function setup(playback: PlaybackApi = idlePlayback) {
+function setup(
+  playback: PlaybackApi = idlePlayback,
+  cues = Array.from({ length: 30 }, (_, i) => cue(`c${i}`, i + 1, `k${(i % 3) + 1}`)),
+) {
   const inputs = [input('k1', 1), input('k2', 2), input('k3', 3)];
   const plan: Plan = {
     name: 'Show',
     description: '',
     header: { von: '20:00:00' } as Plan['header'],
-    cues: Array.from({ length: 30 }, (_, i) => cue(`c${i}`, i + 1, `k${(i % 3) + 1}`)),
+    cues,
   };
+  const onUpdateCue = vi.fn<(cue: CueItem) => void>();
   const tally = new TallyStore();
   const fire = vi.fn((_item: unknown) => Promise.resolve());
   const notify = vi.fn();
@@ -102,7 +106,7 @@ function setup(playback: PlaybackApi = idlePlayback) {
             playback={playback}
             onSelectCue={vi.fn()}
             onReorder={vi.fn()}
-            onUpdateCue={vi.fn()}
+            onUpdateCue={onUpdateCue}
             onUpdatePlan={vi.fn()}
             onSaveListDurations={vi.fn()}
             onAddCue={vi.fn()}
@@ -113,7 +117,7 @@ function setup(playback: PlaybackApi = idlePlayback) {
     </I18nProvider>
   );
   const { rerender } = render(view());
-  return { tally, fire, notify, rerender: () => rerender(view()) };
+  return { tally, fire, notify, onUpdateCue, rerender: () => rerender(view()) };
 }
 
 const frame = (commandId: string) =>
@@ -142,6 +146,35 @@ describe('the timeline on a tally change', () => {
     const { fire } = setup();
     fireEvent.click(screen.getAllByTestId('cmd-button')[4]!);
     expect(fire).toHaveBeenCalledWith(expect.objectContaining({ id: 'c4-cut' }));
+  });
+});
+
+describe('the length of a row', () => {
+  const times = (id: string) =>
+    document.querySelector(`[data-cue-id="${id}"] .tl-times`)?.textContent ?? '';
+
+  it('marks a stored length that is no length, with the rule as its tooltip, and counts 0:00', () => {
+    setup(idlePlayback, [
+      { ...cue('bad', 1, 'k1'), laenge: '99:99:99' },
+      { ...cue('ok', 2, 'k2'), laenge: '230' },
+    ]);
+    const marks = screen.getAllByTestId('length-invalid');
+    expect(marks).toHaveLength(1);
+    expect(marks[0]!.closest('[data-cue-id]')?.getAttribute('data-cue-id')).toBe('bad');
+    expect(marks[0]!.getAttribute('title')).toBe(
+      'Invalid length: m:ss, h:mm:ss or minutes (230 = 3:50:00), at most 23:59:59',
+    );
+    expect(times('bad')).toBe('20:00:0020:00:00');
+    expect(times('ok')).toBe('20:00:0023:50:00');
+    expect(screen.getByTestId('total-duration').textContent).toContain('3:50:00');
+  });
+
+  it('🧮 writes the length of the commands and hands the length back to them', () => {
+    const view = setup(idlePlayback, [{ ...cue('typed', 1, 'k1'), manualDuration: true }]);
+    fireEvent.click(screen.getByTestId('cue-length-calc'));
+    expect(view.onUpdateCue).toHaveBeenCalledWith(
+      expect.objectContaining({ id: 'typed', manualDuration: false }),
+    );
   });
 });
 

@@ -1,38 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  cueLengthSeconds,
-  displayedTimes,
-  formatClock,
-  headerLength,
-  proposedEndTime,
-} from '../timeMath';
-
-describe('cueLengthSeconds', () => {
-  it.each([
-    ['', 0],
-    ['05:00', 300],
-    ['1:00:00', 3600],
-    ['1:02:03', 3723],
-    ["60'00", 3600],
-    ["5'", 300],
-    ["'30", 30],
-    ['5', 300],
-    ['5 min', 300],
-    [' 2 : 30 ', 150],
-    ['1:90', 150],
-    ['-1:00', -60],
-    ['1:xx', 60],
-    ['1:2:3:4', 60],
-    ['abc', 0],
-  ])('reads %j as %i seconds', (laenge, seconds) => {
-    expect(cueLengthSeconds(laenge)).toBe(seconds);
-  });
-
-  it('treats a missing length as 0', () => {
-    expect(cueLengthSeconds(undefined)).toBe(0);
-    expect(cueLengthSeconds(null)).toBe(0);
-  });
-});
+import { displayedTimes, formatClock, headerLength, proposedEndTime } from '../timeMath';
 
 describe('formatClock', () => {
   it.each([
@@ -58,6 +25,16 @@ describe('displayedTimes', () => {
       ],
     ],
     ['starts at 16:30:00 without von', '', ['5'], [['16:30:00', '16:35:00']]],
+    [
+      'counts a text that is no length as 0:00',
+      '20:00:00',
+      ['99:99:99', '0:-3', '230'],
+      [
+        ['20:00:00', '20:00:00'],
+        ['20:00:00', '20:00:00'],
+        ['20:00:00', '23:50:00'],
+      ],
+    ],
     ['reads a start with a suffix leniently', '16:30 Uhr', ['10:00'], [['16:30:00', '16:40:00']]],
     [
       'takes H:MM',

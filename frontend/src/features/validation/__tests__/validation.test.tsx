@@ -36,7 +36,9 @@ describe('validation rules', () => {
     ['duration', cueDurationRule, '1:60', false],
     ['duration', cueDurationRule, '61:75', false],
     ['duration', cueDurationRule, '1:00:60', false],
-    ['duration', cueDurationRule, '1:5', false],
+    ['duration', cueDurationRule, "60'00", true],
+    ['duration', cueDurationRule, '99:99:99', false],
+    ['duration', cueDurationRule, '0:-3', false],
   ])('%s rule: %j → %s', (_name, rule, value, valid) => {
     const result = validate(value, rule);
     expect(result.valid).toBe(valid);
