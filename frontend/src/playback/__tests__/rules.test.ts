@@ -1,9 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { VmixCommand } from '../../model/plan';
 import { cueOverlayEntries, showOverlayChannels } from '../../plan/showOverlays';
-import { suspendAwareNow } from '../clock';
 import { clipMs, commandSteps, commandWaitMs, nextScheduledStart, planAction } from '../rules';
+import { mainThreadClock } from '../clock';
 import { StayAwake, type WakeLockHandle } from '../stayAwake';
+import { workerClock } from '../workerClock';
 
 const cmd = (vmixCommand: string, extra: Partial<VmixCommand> = {}) =>
   ({ id: vmixCommand, name: vmixCommand, vmixCommand, ...extra }) as VmixCommand;
@@ -108,22 +109,22 @@ describe('repeating schedules', () => {
 });
 
 describe('the playback clock', () => {
-  it('counts a machine’s sleep, which the monotonic clock leaves out, but not a clock set back', () => {
-    let mono = 1_000;
-    let wall = 50_000;
-    const now = suspendAwareNow(
-      () => mono,
-      () => wall,
-    );
-    mono += 100;
-    wall += 100;
-    expect(now()).toBe(1_100);
-    wall += 60_000; // asleep for a minute: only the wall clock went on
-    mono += 10;
-    expect(now()).toBe(1_110 + 59_990);
-    wall -= 3_600_000; // the wall clock is set back an hour
-    mono += 100;
-    expect(now()).toBe(1_210 + 59_990);
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['the page’s timers', () => mainThreadClock()],
+    ['a worker’s timers, or the page’s when none starts', () => workerClock()],
+  ])('on %s, a time sync that steps the wall clock does not move it', (_name, make) => {
+    const clock = make();
+    const before = clock.now();
+    vi.setSystemTime(Date.now() + 3_000); // a forward step from a time sync
+    const afterStep = clock.now();
+    vi.setSystemTime(Date.now() - 3_600_000); // and the wall clock set back an hour
+    const afterSetBack = clock.now();
+    clock.dispose();
+    expect(afterStep - before).toBeLessThan(1_000);
+    expect(afterSetBack).toBeGreaterThanOrEqual(afterStep);
+    expect(afterSetBack - before).toBeLessThan(1_000);
   });
 });
 
