@@ -31,6 +31,7 @@ import {
   overlayCommand,
   planAction as decidePlanAction,
   plannedCommandsMs,
+  type PlayLengths,
   RESTARTABLE_TYPES,
 } from './rules';
 import type { AwakeReasons } from './stayAwake';
@@ -52,6 +53,8 @@ export interface AutoPlaybackDeps {
   autoRestart: () => boolean;
   /** The main instance's inputs. */
   inputs: () => readonly VmixInput[];
+  /** The effective `default_image_duration` in seconds: how long a still or a live source plays. */
+  defaultImageDurationSec?: () => number;
   /** One `Restart` of an input by number, straight to the main vMix; rejects with the reason. */
   restartInput: (number: number) => Promise<void>;
   /** A line of the session log. */
@@ -68,6 +71,8 @@ export interface AutoPlaybackDeps {
 export const CUE_GAP_MS = 100;
 /** A run that finds itself this late was held up, not merely woken late by a timer. */
 export const STALL_MS = 1000;
+/** A send that takes this long is logged with its time: vMix answers within milliseconds. */
+export const SLOW_SEND_MS = 1000;
 const PAUSED_POLL_MS = 100;
 const MAX_SLEEP_MS = 100;
 const MIN_SLEEP_MS = 5;
@@ -242,6 +247,14 @@ export class AutoPlayback implements PlaybackApi {
 
   // ---- the run ----
 
+  private lengths(): PlayLengths {
+    const seconds = Number(this.deps.defaultImageDurationSec?.() ?? 0);
+    return {
+      inputs: this.deps.inputs(),
+      defaultImageDurationSec: Number.isFinite(seconds) ? seconds : 0,
+    };
+  }
+
   private remainingMs(): number {
     return this.holdEnd === null ? 0 : Math.max(0, this.holdEnd - this.showNow());
   }
@@ -296,7 +309,7 @@ export class AutoPlayback implements PlaybackApi {
       const lengthMs = cueLengthSeconds(cue.laenge) * 1000;
       const late = this.showNow() - plannedStart;
       if (late > STALL_MS) {
-        const slot = Math.max(lengthMs, plannedCommandsMs(cue.vmixCommands ?? []));
+        const slot = Math.max(lengthMs, plannedCommandsMs(cue.vmixCommands ?? [], this.lengths()));
         if (plannedStart + slot + CUE_GAP_MS <= this.showNow()) {
           skipped.push(k + 1);
           plannedStart += slot + CUE_GAP_MS;
@@ -361,7 +374,11 @@ export class AutoPlayback implements PlaybackApi {
       return true;
     }
     this.deps.log(`[PLAYBACK] 🎬 CUE: "${title(cue)}" (${commands.length} commands)`);
-    const steps = commandSteps(commands);
+    const lengths = this.lengths();
+    const steps = commandSteps(commands, lengths);
+    // Where the cue's plan stands: a step passes over only when the page itself was held up
+    // past its whole time. A slow send moves the plan on with it, so what follows it in the cue
+    // still goes out, in order, that much later.
     let stepStart = cueStart;
     for (let s = 0; s < steps.length; s++) {
       const step = steps[s];
@@ -376,7 +393,7 @@ export class AutoPlayback implements PlaybackApi {
         continue;
       }
       for (const { command, index } of step.commands) {
-        const end = await this.runCommand(command, index, commands.length, token);
+        const end = await this.runCommand(command, index, commands.length, token, lengths);
         if (end === null) return false;
         stepStart = end;
       }
@@ -386,29 +403,35 @@ export class AutoPlayback implements PlaybackApi {
     return true;
   }
 
-  /** Fires one command and waits for its clip; the show-clock moment it is done, or null. */
+  /**
+   * Fires one command and waits for its clip; the show-clock moment it is done (its clip's end,
+   * or vMix's answer when that came later), or null.
+   */
   private async runCommand(
     command: VmixCommand,
     index: number,
     count: number,
     token: number,
+    lengths: PlayLengths,
   ): Promise<number | null> {
     if (!(await this.goOn(token))) {
       this.deps.log('[PLAYBACK]   ⏹️ Aborted (Stop)');
       return null;
     }
-    const wait = commandWaitMs(command);
+    const wait = commandWaitMs(command, lengths);
     const length = wait > 0 ? `(${seconds(wait)}s)` : '(instant)';
-    this.deps.log(
-      `[PLAYBACK]   🎯 [${index + 1}/${count}] ${command.vmixCommand}: ${command.name} ${length}`,
-    );
+    const label = `[${index + 1}/${count}] ${command.vmixCommand}: ${command.name}`;
+    this.deps.log(`[PLAYBACK]   🎯 ${label} ${length}`);
     const startedAt = this.showNow();
     try {
       await this.deps.execute(command);
     } catch (error) {
       this.deps.log(`[PLAYBACK]   ❌ Error: ${command.name} - ${message(error)}`);
     }
-    if (wait <= 0) return this.showNow();
+    const answeredAt = this.showNow();
+    if (answeredAt - startedAt >= SLOW_SEND_MS)
+      this.deps.log(`[PLAYBACK]   🐢 ${label} took ${seconds(answeredAt - startedAt)}s`);
+    if (wait <= 0) return answeredAt;
     this.deps.log(`[PLAYBACK]   ⏱️ Waiting ${seconds(wait)}s...`);
     // The clip started when the command went out, not when vMix answered.
     if (!(await this.waitUntil(startedAt + wait, token))) {
@@ -416,7 +439,7 @@ export class AutoPlayback implements PlaybackApi {
       return null;
     }
     this.deps.log('[PLAYBACK]   ⏱️ Wait complete');
-    return startedAt + wait;
+    return Math.max(startedAt + wait, answeredAt);
   }
 
   private displayedRemaining(): number {

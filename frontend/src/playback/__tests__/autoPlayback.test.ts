@@ -35,13 +35,14 @@ interface Options {
   cues: CueItem[];
   showOverlays?: ShowOverlay[];
   lateMs?: number;
-  /** How long a send takes on the fake clock. */
-  sendMs?: number;
+  /** How long a send takes on the fake clock, for every send or by function and input. */
+  sendMs?: number | ((fn: string, input: string) => number);
   fail?: (fn: string) => boolean;
   autoRestart?: boolean;
   inputs?: VmixInput[];
   restartFails?: number[];
   wallStart?: number;
+  defaultImageSec?: number;
 }
 
 function setup(options: Options) {
@@ -58,8 +59,12 @@ function setup(options: Options) {
     clock,
     wallNow: () => wallStart + clock.now(),
     execute: async (c: ExecCommand) => {
-      sent.push({ t: clock.now(), fn: c.vmixCommand ?? '', input: c.vmixInput ?? '' });
-      if (options.sendMs) await clock.sleep(options.sendMs);
+      const fn = c.vmixCommand ?? '';
+      const input = c.vmixInput ?? '';
+      sent.push({ t: clock.now(), fn, input });
+      const { sendMs } = options;
+      const ms = typeof sendMs === 'function' ? sendMs(fn, input) : (sendMs ?? 0);
+      if (ms > 0) await clock.sleep(ms);
       if (options.fail?.(c.vmixCommand ?? '')) throw new Error(`${c.vmixCommand} failed`);
     },
     cues: () => cues,
@@ -68,6 +73,7 @@ function setup(options: Options) {
     selectedCueId: () => selected,
     autoRestart: () => options.autoRestart === true,
     inputs: () => options.inputs ?? [],
+    defaultImageDurationSec: () => options.defaultImageSec ?? 0,
     restartInput: (n) => {
       restarts.push(n);
       return options.restartFails?.includes(n)
@@ -195,6 +201,45 @@ describe('auto-playback keeps the plan’s time', () => {
     // Its text went with its cut, not without it.
     expect(h.fns()).toContain('SetText(t_d)');
     expect(h.fns()).not.toContain('SetText(t_b)');
+  });
+});
+
+describe('a slow answer is not a held-up page', () => {
+  // Cut a's clip lasts 1 s, Cut b's 2 s; b's text is set up with it.
+  const show = () => [
+    cue('x', '0:15', [
+      command('Cut', 'a', { savedDurationMs: 1_000 }),
+      command('SetText', 't'),
+      command('Cut', 'b', { savedDurationMs: 2_000 }),
+      command('Cut', 'c'),
+    ]),
+    cue('y', '0:05', [command('Cut', 'next')]),
+  ];
+  const sends = (sent: Sent[]) => sent.map((s) => `${s.fn}(${s.input})@${s.t}`);
+
+  it.each([
+    {
+      name: 'vMix answers Cut a after 4.5 s: the rest of the cue follows, in order, that much later',
+      sendMs: (_fn: string, input: string) => (input === 'a' ? 4_500 : 0),
+      stallMs: 0,
+      sent: ['Cut(a)@0', 'SetText(t)@4500', 'Cut(b)@4500', 'Cut(c)@6500', 'Cut(next)@15100'],
+      log: '[PLAYBACK]   🐢 [1/4] Cut: Cut a took 4.5s',
+    },
+    {
+      name: 'the page stalls 4.5 s in Cut a’s clip: b’s step, whose time passed, is passed over',
+      sendMs: () => 0,
+      stallMs: 4_500,
+      sent: ['Cut(a)@0', 'Cut(c)@5000', 'Cut(next)@15100'],
+      log: '[PLAYBACK]   ⏭️ Skipped [2, 3/4]: their time passed while playback was held up',
+    },
+  ])('$name', async ({ sendMs, stallMs, sent, log }) => {
+    const h = setup({ cues: show(), sendMs });
+    h.engine.toggle();
+    await h.clock.advance(500);
+    h.clock.stall(stallMs);
+    await h.clock.advance(15_000);
+    expect(sends(h.sent)).toEqual(sent);
+    expect(h.logs).toContain(log);
   });
 });
 
@@ -327,6 +372,25 @@ describe('what a cue fires', () => {
     h.setPending([]); // a re-scan found the input
     await h.clock.advance(4_200);
     expect(h.fns()).toEqual(['Cut(a)', 'Cut(a)', 'Cut(missing)']);
+  });
+
+  it('a Cut to the replay input holds its cue for a still’s time, not for the recording’s', async () => {
+    const replay = testInput({ key: 'replay', type: 'Replay', duration: 60_100 });
+    const h = setup({
+      inputs: [replay],
+      defaultImageSec: 5,
+      cues: [
+        cue('a', '0:15', [
+          // As the builder made it: the input's data and its duration, the recording's length.
+          command('Cut', 'replay', { vmixInputData: replay, savedDurationMs: 60_100 }),
+          command('Cut', 'cam'),
+        ]),
+        cue('b', '0:05', [command('Cut', 'next')]),
+      ],
+    });
+    h.engine.toggle();
+    await h.clock.advance(16_000);
+    expect(h.sent.map((s) => `${s.input}@${s.t}`)).toEqual(['replay@0', 'cam@5000', 'next@15100']);
   });
 
   it('a failing command is logged and the run goes on', async () => {
