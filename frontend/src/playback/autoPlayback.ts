@@ -14,7 +14,7 @@
 // an old run ends at its next wait and fires nothing after the step already in flight.
 import type { ExecCommand } from '../exec/executor';
 import { cueLengthSeconds } from '../features/timeline/timeMath';
-import type { CueItem, PlanHeader, VmixCommand } from '../model/plan';
+import type { CueItem, PlanHeader, ShowOverlay, VmixCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 import { cueOverlayEntries, showOverlayChannels } from '../plan/showOverlays';
 import type { PlaybackClock } from './clock';
@@ -103,6 +103,10 @@ export class AutoPlayback implements PlaybackApi {
   private starting = false;
   /** Channel → the last overlay send on it: sends on one channel go out in order. */
   private readonly overlayChains = new Map<number, Promise<void>>();
+  /** Show channels without an input of their own that hold what the run put there. */
+  private readonly inputlessShowOn = new Set<number>();
+  /** Channels the current cue's overlays hold until the cue ends. */
+  private readonly cueHeld = new Set<number>();
 
   constructor(private readonly deps: AutoPlaybackDeps) {
     this.clock = deps.clock;
@@ -170,6 +174,7 @@ export class AutoPlayback implements PlaybackApi {
     if (fresh) {
       this.pauseStartedAt = null;
       this.set({ playing: true, paused: false });
+      this.cueHeld.clear(); // a new run: the old cue's overlays give way to the show's
       this.activateShowOverlays();
       const selected = this.deps.selectedCueId();
       const index = Math.max(
@@ -205,6 +210,7 @@ export class AutoPlayback implements PlaybackApi {
       currentIndex: -1,
       remainingMs: null,
     });
+    this.cueHeld.clear();
     this.deactivateShowOverlays();
   }
 
@@ -227,6 +233,7 @@ export class AutoPlayback implements PlaybackApi {
     const token = ++this.token;
     this.pauseStartedAt = null;
     this.set({ playing: true, paused: false });
+    this.cueHeld.clear();
     this.activateShowOverlays();
     void this.cueLoop(index, token);
   }
@@ -474,16 +481,38 @@ export class AutoPlayback implements PlaybackApi {
     return showOverlayChannels(this.deps.header());
   }
 
+  /*
+   * Every overlay send says the state it wants, In or Out, never the toggle `OverlayInput<n>`:
+   * a toggle sent to a channel that is already on (a resume, a jump while paused) switches a
+   * running overlay off. A channel without an input of its own takes vMix's preview input with
+   * `OverlayInput<n>In`, as the toggle did on an empty channel; once on, the run leaves it be
+   * until it switches it off, since a second In would put a new preview input there. A channel
+   * the current cue's overlay holds is left to it on a resume: the show's comes back when the
+   * cue's overlay ends.
+   */
+
+  /** Puts show channel `channel` on; false when it has no input and is on already. */
+  private showOverlayOn(channel: ShowOverlay, operation: string): boolean {
+    const { channel: n, inputKey = '' } = channel;
+    if (!inputKey) {
+      if (this.inputlessShowOn.has(n)) return false;
+      this.inputlessShowOn.add(n);
+    }
+    this.sendOverlay(n, `OverlayInput${n}In`, inputKey, operation);
+    return true;
+  }
+
   private activateShowOverlays(): void {
-    for (const { channel, active, inputKey = '' } of this.showChannels()) {
-      if (!active) continue;
-      if (inputKey) {
-        this.deps.log(`[OVERLAY] ▶️ Show Overlay ${channel} ON (input: ${inputKey})`);
-        this.sendOverlay(channel, `OverlayInput${channel}In`, inputKey, 'activateShowOverlays');
-      } else {
-        this.deps.log(`[OVERLAY] ▶️ Show Overlay ${channel} ON (toggle)`);
-        this.sendOverlay(channel, `OverlayInput${channel}`, '', 'activateShowOverlays');
-      }
+    for (const channel of this.showChannels()) {
+      if (!channel.active) continue;
+      const { channel: n, inputKey = '' } = channel;
+      if (this.cueHeld.has(n))
+        this.deps.log(`[OVERLAY] ▶️ Show Overlay ${n} waits for the cue's overlay on it`);
+      else if (this.showOverlayOn(channel, 'activateShowOverlays'))
+        this.deps.log(
+          `[OVERLAY] ▶️ Show Overlay ${n} ON (${inputKey ? `input: ${inputKey}` : 'preview input'})`,
+        );
+      else this.deps.log(`[OVERLAY] ▶️ Show Overlay ${n} stays on (no input of its own)`);
     }
   }
 
@@ -493,6 +522,7 @@ export class AutoPlayback implements PlaybackApi {
       this.deps.log(`[OVERLAY] ⏹️ Show Overlay ${channel} OFF`);
       this.sendOverlay(channel, `OverlayInput${channel}Out`, inputKey, 'deactivateShowOverlays');
     }
+    this.inputlessShowOn.clear();
   }
 
   private activateCueOverlays(cue: CueItem): void {
@@ -509,13 +539,11 @@ export class AutoPlayback implements PlaybackApi {
           'activateCueOverlays',
         );
       }
-      if (input) {
-        this.deps.log(`[OVERLAY] ▶️ Cue Overlay ${channel} ON (input: ${input})`);
-        this.sendOverlay(channel, `OverlayInput${channel}In`, input, 'activateCueOverlays');
-      } else {
-        this.deps.log(`[OVERLAY] ▶️ Cue Overlay ${channel} ON (toggle)`);
-        this.sendOverlay(channel, `OverlayInput${channel}`, '', 'activateCueOverlays');
-      }
+      this.cueHeld.add(channel);
+      this.deps.log(
+        `[OVERLAY] ▶️ Cue Overlay ${channel} ON (${input ? `input: ${input}` : 'preview input'})`,
+      );
+      this.sendOverlay(channel, `OverlayInput${channel}In`, input, 'activateCueOverlays');
     }
   }
 
@@ -523,22 +551,24 @@ export class AutoPlayback implements PlaybackApi {
     const show = this.showChannels();
     for (const { channel, inputKey } of cueOverlayEntries(cue)) {
       const channelOfShow = show[channel - 1];
+      const input = inputKey || channelOfShow?.inputKey || '';
+      this.cueHeld.delete(channel);
+      // An "always" channel that the cue's overlay shares its input with simply stays on.
+      const sameAsShow =
+        channelOfShow?.active &&
+        channelOfShow.mode !== 'no_cue' &&
+        input === channelOfShow.inputKey;
+      if (sameAsShow && input) continue;
       this.deps.log(`[OVERLAY] ⏹️ Cue Overlay ${channel} OFF`);
-      this.sendOverlay(
-        channel,
-        `OverlayInput${channel}Out`,
-        inputKey || channelOfShow?.inputKey || '',
-        'deactivateCueOverlays',
-      );
-      if (channelOfShow?.active && channelOfShow.mode === 'no_cue') {
-        const showInput = channelOfShow.inputKey ?? '';
-        this.deps.log(`[OVERLAY] ▶️ Restoring show overlay ${channel} (no_cue mode)`);
-        this.sendOverlay(
-          channel,
-          showInput ? `OverlayInput${channel}In` : `OverlayInput${channel}`,
-          showInput,
-          'deactivateCueOverlays',
+      this.sendOverlay(channel, `OverlayInput${channel}Out`, input, 'deactivateCueOverlays');
+      this.inputlessShowOn.delete(channel);
+      // The cue's overlay took the channel from the show's (vMix shows one input per channel):
+      // an active show channel comes back, whether it makes way for cues or is always on.
+      if (channelOfShow?.active) {
+        this.deps.log(
+          `[OVERLAY] ▶️ Restoring show overlay ${channel} (${channelOfShow.mode} mode)`,
         );
+        this.showOverlayOn(channelOfShow, 'deactivateCueOverlays');
       }
     }
   }

@@ -404,20 +404,121 @@ describe('what a cue fires', () => {
     expect(h.logs).toContain('[PLAYBACK]   ❌ Error: Merge x - Merge failed');
   });
 
-  it('a show channel in no_cue mode makes way for the cue’s overlay and comes back after it', async () => {
+  it.each([
+    {
+      name: 'a no_cue show channel makes way for the cue’s overlay and comes back after it',
+      mode: 'no_cue',
+      entry: { channel: 2, inputKey: 'lower' },
+      sent: ['In(bug)', 'Out(bug)', 'In(lower)', 'Out(lower)', 'In(bug)'],
+    },
+    {
+      name: 'an always show channel is back once the cue’s overlay on it ends',
+      mode: 'always',
+      entry: { channel: 2, inputKey: 'lower' },
+      sent: ['In(bug)', 'In(lower)', 'Out(lower)', 'In(bug)'],
+    },
+    {
+      name: 'an always show channel that the cue’s overlay shares stays on',
+      mode: 'always',
+      entry: { channel: 2, inputKey: '' },
+      sent: ['In(bug)', 'In(bug)'],
+    },
+  ])('$name', async ({ mode, entry, sent }) => {
     const h = setup({
-      showOverlays: [{ channel: 2, active: true, mode: 'no_cue', inputKey: 'bug' }],
+      showOverlays: [{ channel: 2, active: true, mode, inputKey: 'bug' }],
+      cues: [
+        cue('a', '0:05', [], { cueOverlays: [entry] }),
+        cue('b', '0:05', [command('Cut', 'cam')]),
+      ],
+    });
+    h.engine.toggle();
+    await h.clock.advance(5_200);
+    const channel2 = h.fns().filter((f) => f.startsWith('OverlayInput2'));
+    expect(channel2.map((f) => f.replace('OverlayInput2', ''))).toEqual(sent);
+    // All of it before the next cue.
+    expect(h.fns().at(-1)).toBe('Cut(cam)');
+  });
+
+  it('a resume leaves a show channel to the cue’s overlay on it, which gives it back at its end', async () => {
+    const h = setup({
+      showOverlays: [{ channel: 2, active: true, mode: 'always', inputKey: 'bug' }],
       cues: [cue('a', '0:05', [], { cueOverlays: [{ channel: 2, inputKey: 'lower' }] })],
     });
     h.engine.toggle();
-    await h.clock.advance(5_050);
-    expect(h.fns()).toEqual([
+    await h.clock.advance(1_000);
+    h.engine.toggle(); // pause
+    await h.clock.advance(1_000);
+    h.engine.toggle(); // resume
+    await h.clock.advance(5_000);
+    expect(h.fns().filter((f) => f.startsWith('OverlayInput2'))).toEqual([
       'OverlayInput2In(bug)',
-      'OverlayInput2Out(bug)',
       'OverlayInput2In(lower)',
       'OverlayInput2Out(lower)',
       'OverlayInput2In(bug)',
+      'OverlayInput2Out(bug)', // the end of the list stops the run
     ]);
+  });
+});
+
+describe('overlay sends say the state they want, never a toggle', () => {
+  // Show channel 4 is on without an input of its own: a toggle sent to it would switch it off.
+  const run = () =>
+    setup({
+      showOverlays: [{ channel: 4, active: true, mode: 'always', inputKey: '' }],
+      cues: [
+        cue('a', '0:02', [command('Fade', 'long', { savedDurationMs: 10_000 })]),
+        cue('b', '0:30', [command('Cut', 'b')], { cueOverlays: [5] as never }),
+      ],
+    });
+  type Run = ReturnType<typeof run>;
+  const cases: { name: string; act: (h: Run) => Promise<void>; channel4: string[] }[] = [
+    {
+      name: 'a resume',
+      act: async (h) => {
+        h.engine.toggle();
+        await h.clock.advance(500);
+        h.engine.toggle();
+      },
+      channel4: ['In'],
+    },
+    {
+      name: 'a jump while paused',
+      act: async (h) => {
+        h.engine.toggle();
+        await h.clock.advance(500);
+        h.engine.jumpToCue('b');
+      },
+      channel4: ['In'],
+    },
+    {
+      name: 'a fresh start from a run paused with its cue’s time used up',
+      act: async (h) => {
+        await h.clock.advance(3_000);
+        h.engine.toggle();
+        h.select('b');
+        h.engine.toggle();
+      },
+      channel4: ['In'],
+    },
+    {
+      name: 'a jump while playing, which stops first',
+      act: (h: Run) => Promise.resolve(h.engine.jumpToCue('b')),
+      channel4: ['In', 'Out', 'In'],
+    },
+  ];
+
+  it.each(cases)('$name', async ({ act, channel4 }) => {
+    const h = run();
+    h.engine.toggle();
+    await h.clock.advance(500);
+    await act(h);
+    await h.clock.advance(12_000);
+    const fns = h.fns();
+    expect(fns.filter((f) => /^OverlayInput\d+$/.test(f))).toEqual([]);
+    expect(fns.filter((f) => f.startsWith('OverlayInput4')).map((f) => f.slice(13))).toEqual(
+      channel4,
+    );
+    expect(fns).toContain('OverlayInput5In');
   });
 });
 
