@@ -1,7 +1,15 @@
 import type { Page } from '@playwright/test';
 import { expect, test, type VmixSim } from '../fixtures';
 import { call } from '../pageBridge';
-import { clearSimRequests, emptyCue, simRequests, simState, type SimInput } from '../simPlan';
+import {
+  byTitle,
+  clearSimRequests,
+  emptyCue,
+  simRequests,
+  simState,
+  vmixCommand,
+  type SimInput,
+} from '../simPlan';
 
 async function simInputs(sim: VmixSim): Promise<SimInput[]> {
   return (await simState(sim)).inputs;
@@ -162,6 +170,65 @@ test('pause holds the cue, stop switches the show overlay off and fires nothing 
   expect((await received(vmixSim)).map((c) => c.call).filter((c) => c.startsWith('Cut'))).toEqual([
     `Cut(${cams[0]?.key})`,
   ]);
+});
+
+test('a Cut that vMix answers late holds up the rest of its cue, which still goes out in order', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  test.setTimeout(90_000);
+  await page.goto(backend.url);
+  const state = await simState(vmixSim);
+  const [clip, cam1, cam2, lower] = ['Opener.mp4', 'Camera1', 'Camera2', 'Lower Third.gtzip'].map(
+    (title) => byTitle(state, title),
+  ) as [SimInput, SimInput, SimInput, SimInput];
+  // Cut A starts a 1 s clip, Cut B holds 1 s: each step's time is over before vMix answers.
+  const plan = {
+    name: 'Slow vMix',
+    description: '',
+    header: { sendung: 'Rehearsal', von: '20:00:00', termine: [] },
+    cues: [
+      {
+        ...emptyCue,
+        id: 'c1',
+        pos: 1,
+        laenge: '0:30',
+        live_grafik: 'Slow answers',
+        vmixCommands: [
+          { ...vmixCommand('a', 'Cut', clip), savedDurationMs: 1_000 },
+          {
+            ...vmixCommand('t', 'SetText', lower),
+            params: { SelectedName: 'Name.Text', Value: 'Anna Berg' },
+          },
+          { ...vmixCommand('b', 'Cut', cam2), savedDurationMs: 1_000 },
+          vmixCommand('c', 'Cut', cam1),
+        ],
+      },
+    ],
+  };
+  await call(page, 'EmitTestEvent', 'file-opened', plan as never);
+  await expect(page.getByTestId('cue-row')).toHaveCount(1);
+  await expect(page.getByTestId('connection-status')).toContainText('🟢');
+  await clearRequests(vmixSim);
+  const fault = (body: object) =>
+    fetch(`${vmixSim.origin}/sim/fault`, { method: 'POST', body: JSON.stringify(body) });
+  // Every answer of vMix takes 2.5 s, well within the executor's 5 s.
+  expect((await fault({ delayMs: 2_500 })).status).toBe(200);
+  try {
+    await page.getByTestId('play-toggle').click();
+    await expect
+      .poll(async () => (await received(vmixSim)).map((c) => c.call), { timeout: 60_000 })
+      .toEqual([
+        `Cut(${clip.key})`,
+        `SetText(${lower.key})`,
+        `Cut(${cam2.key})`,
+        `Cut(${cam1.key})`,
+      ]);
+  } finally {
+    await fetch(`${vmixSim.origin}/sim/fault`, { method: 'DELETE' });
+  }
+  await page.getByTestId('playback-stop').click();
 });
 
 test('▶ on a row starts there, a MIDI plan action jumps, and the inputs restart on request', async ({

@@ -108,3 +108,29 @@ export function offeredInputs<T extends Pick<VmixInput, 'type'>>(
 ): readonly T[] {
   return listOnly ? inputs.filter((i) => (i.type ?? '').toLowerCase() === 'videolist') : inputs;
 }
+
+/**
+ * How an input plays once a command puts it up, by its vMix `type` (compared in lower case):
+ * - `clip`: a file that plays for a length and ends — a video or audio file, the chosen item of a
+ *   list, an image sequence. Its `duration` is the play time.
+ * - `live`: everything else vMix reports — cameras and captures, NDI, streams, calls, the replay
+ *   input, colours, blanks, titles, virtual sets, browsers, mixes, delays — and the stills
+ *   (images, photo slide shows, presentations). None of them ends by itself, and a `duration`
+ *   they report is something else: the replay input's is the length of its recording.
+ * - `unknown`: no type known (an old command without its input's data, an input vMix no longer
+ *   has): the command plays for what it stored, as it always did.
+ */
+export type PlayKind = 'clip' | 'live' | 'unknown';
+
+const CLIP_TYPES: ReadonlySet<string> = new Set([
+  'video',
+  'audiofile',
+  'videolist',
+  'imagesequence',
+]);
+
+export function playKind(type: string | undefined | null): PlayKind {
+  const lower = (type ?? '').trim().toLowerCase();
+  if (lower === '' || lower === 'unknown') return 'unknown';
+  return CLIP_TYPES.has(lower) ? 'clip' : 'live';
+}

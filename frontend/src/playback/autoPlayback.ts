@@ -14,7 +14,7 @@
 // an old run ends at its next wait and fires nothing after the step already in flight.
 import type { ExecCommand } from '../exec/executor';
 import { cueLengthOrZero } from '../plan/lengthRule';
-import type { CueItem, PlanHeader, VmixCommand } from '../model/plan';
+import type { CueItem, PlanHeader, ShowOverlay, VmixCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 import { cueOverlayEntries, showOverlayChannels } from '../plan/showOverlays';
 import type { PlaybackClock } from './clock';
@@ -31,6 +31,7 @@ import {
   overlayCommand,
   planAction as decidePlanAction,
   plannedCommandsMs,
+  type PlayLengths,
   RESTARTABLE_TYPES,
 } from './rules';
 import type { AwakeReasons } from './stayAwake';
@@ -52,6 +53,8 @@ export interface AutoPlaybackDeps {
   autoRestart: () => boolean;
   /** The main instance's inputs. */
   inputs: () => readonly VmixInput[];
+  /** The effective `default_image_duration` in seconds: how long a still or a live source plays. */
+  defaultImageDurationSec?: () => number;
   /** One `Restart` of an input by number, straight to the main vMix; rejects with the reason. */
   restartInput: (number: number) => Promise<void>;
   /** A line of the session log. */
@@ -68,6 +71,8 @@ export interface AutoPlaybackDeps {
 export const CUE_GAP_MS = 100;
 /** A run that finds itself this late was held up, not merely woken late by a timer. */
 export const STALL_MS = 1000;
+/** A send that takes this long is logged with its time: vMix answers within milliseconds. */
+export const SLOW_SEND_MS = 1000;
 const PAUSED_POLL_MS = 100;
 const MAX_SLEEP_MS = 100;
 const MIN_SLEEP_MS = 5;
@@ -98,6 +103,10 @@ export class AutoPlayback implements PlaybackApi {
   private starting = false;
   /** Channel → the last overlay send on it: sends on one channel go out in order. */
   private readonly overlayChains = new Map<number, Promise<void>>();
+  /** Show channels without an input of their own that hold what the run put there. */
+  private readonly inputlessShowOn = new Set<number>();
+  /** Channels the current cue's overlays hold until the cue ends. */
+  private readonly cueHeld = new Set<number>();
 
   constructor(private readonly deps: AutoPlaybackDeps) {
     this.clock = deps.clock;
@@ -165,6 +174,7 @@ export class AutoPlayback implements PlaybackApi {
     if (fresh) {
       this.pauseStartedAt = null;
       this.set({ playing: true, paused: false });
+      this.cueHeld.clear(); // a new run: the old cue's overlays give way to the show's
       this.activateShowOverlays();
       const selected = this.deps.selectedCueId();
       const index = Math.max(
@@ -200,6 +210,7 @@ export class AutoPlayback implements PlaybackApi {
       currentIndex: -1,
       remainingMs: null,
     });
+    this.cueHeld.clear();
     this.deactivateShowOverlays();
   }
 
@@ -222,6 +233,7 @@ export class AutoPlayback implements PlaybackApi {
     const token = ++this.token;
     this.pauseStartedAt = null;
     this.set({ playing: true, paused: false });
+    this.cueHeld.clear();
     this.activateShowOverlays();
     void this.cueLoop(index, token);
   }
@@ -241,6 +253,14 @@ export class AutoPlayback implements PlaybackApi {
   }
 
   // ---- the run ----
+
+  private lengths(): PlayLengths {
+    const seconds = Number(this.deps.defaultImageDurationSec?.() ?? 0);
+    return {
+      inputs: this.deps.inputs(),
+      defaultImageDurationSec: Number.isFinite(seconds) ? seconds : 0,
+    };
+  }
 
   private remainingMs(): number {
     return this.holdEnd === null ? 0 : Math.max(0, this.holdEnd - this.showNow());
@@ -296,7 +316,7 @@ export class AutoPlayback implements PlaybackApi {
       const lengthMs = cueLengthOrZero(cue.laenge) * 1000;
       const late = this.showNow() - plannedStart;
       if (late > STALL_MS) {
-        const slot = Math.max(lengthMs, plannedCommandsMs(cue.vmixCommands ?? []));
+        const slot = Math.max(lengthMs, plannedCommandsMs(cue.vmixCommands ?? [], this.lengths()));
         if (plannedStart + slot + CUE_GAP_MS <= this.showNow()) {
           skipped.push(k + 1);
           plannedStart += slot + CUE_GAP_MS;
@@ -361,7 +381,11 @@ export class AutoPlayback implements PlaybackApi {
       return true;
     }
     this.deps.log(`[PLAYBACK] 🎬 CUE: "${title(cue)}" (${commands.length} commands)`);
-    const steps = commandSteps(commands);
+    const lengths = this.lengths();
+    const steps = commandSteps(commands, lengths);
+    // Where the cue's plan stands: a step passes over only when the page itself was held up
+    // past its whole time. A slow send moves the plan on with it, so what follows it in the cue
+    // still goes out, in order, that much later.
     let stepStart = cueStart;
     for (let s = 0; s < steps.length; s++) {
       const step = steps[s];
@@ -376,7 +400,7 @@ export class AutoPlayback implements PlaybackApi {
         continue;
       }
       for (const { command, index } of step.commands) {
-        const end = await this.runCommand(command, index, commands.length, token);
+        const end = await this.runCommand(command, index, commands.length, token, lengths);
         if (end === null) return false;
         stepStart = end;
       }
@@ -386,29 +410,35 @@ export class AutoPlayback implements PlaybackApi {
     return true;
   }
 
-  /** Fires one command and waits for its clip; the show-clock moment it is done, or null. */
+  /**
+   * Fires one command and waits for its clip; the show-clock moment it is done (its clip's end,
+   * or vMix's answer when that came later), or null.
+   */
   private async runCommand(
     command: VmixCommand,
     index: number,
     count: number,
     token: number,
+    lengths: PlayLengths,
   ): Promise<number | null> {
     if (!(await this.goOn(token))) {
       this.deps.log('[PLAYBACK]   ⏹️ Aborted (Stop)');
       return null;
     }
-    const wait = commandWaitMs(command);
+    const wait = commandWaitMs(command, lengths);
     const length = wait > 0 ? `(${seconds(wait)}s)` : '(instant)';
-    this.deps.log(
-      `[PLAYBACK]   🎯 [${index + 1}/${count}] ${command.vmixCommand}: ${command.name} ${length}`,
-    );
+    const label = `[${index + 1}/${count}] ${command.vmixCommand}: ${command.name}`;
+    this.deps.log(`[PLAYBACK]   🎯 ${label} ${length}`);
     const startedAt = this.showNow();
     try {
       await this.deps.execute(command);
     } catch (error) {
       this.deps.log(`[PLAYBACK]   ❌ Error: ${command.name} - ${message(error)}`);
     }
-    if (wait <= 0) return this.showNow();
+    const answeredAt = this.showNow();
+    if (answeredAt - startedAt >= SLOW_SEND_MS)
+      this.deps.log(`[PLAYBACK]   🐢 ${label} took ${seconds(answeredAt - startedAt)}s`);
+    if (wait <= 0) return answeredAt;
     this.deps.log(`[PLAYBACK]   ⏱️ Waiting ${seconds(wait)}s...`);
     // The clip started when the command went out, not when vMix answered.
     if (!(await this.waitUntil(startedAt + wait, token))) {
@@ -416,7 +446,7 @@ export class AutoPlayback implements PlaybackApi {
       return null;
     }
     this.deps.log('[PLAYBACK]   ⏱️ Wait complete');
-    return startedAt + wait;
+    return Math.max(startedAt + wait, answeredAt);
   }
 
   private displayedRemaining(): number {
@@ -451,16 +481,38 @@ export class AutoPlayback implements PlaybackApi {
     return showOverlayChannels(this.deps.header());
   }
 
+  /*
+   * Every overlay send says the state it wants, In or Out, never the toggle `OverlayInput<n>`:
+   * a toggle sent to a channel that is already on (a resume, a jump while paused) switches a
+   * running overlay off. A channel without an input of its own takes vMix's preview input with
+   * `OverlayInput<n>In`, as the toggle did on an empty channel; once on, the run leaves it be
+   * until it switches it off, since a second In would put a new preview input there. A channel
+   * the current cue's overlay holds is left to it on a resume: the show's comes back when the
+   * cue's overlay ends.
+   */
+
+  /** Puts show channel `channel` on; false when it has no input and is on already. */
+  private showOverlayOn(channel: ShowOverlay, operation: string): boolean {
+    const { channel: n, inputKey = '' } = channel;
+    if (!inputKey) {
+      if (this.inputlessShowOn.has(n)) return false;
+      this.inputlessShowOn.add(n);
+    }
+    this.sendOverlay(n, `OverlayInput${n}In`, inputKey, operation);
+    return true;
+  }
+
   private activateShowOverlays(): void {
-    for (const { channel, active, inputKey = '' } of this.showChannels()) {
-      if (!active) continue;
-      if (inputKey) {
-        this.deps.log(`[OVERLAY] ▶️ Show Overlay ${channel} ON (input: ${inputKey})`);
-        this.sendOverlay(channel, `OverlayInput${channel}In`, inputKey, 'activateShowOverlays');
-      } else {
-        this.deps.log(`[OVERLAY] ▶️ Show Overlay ${channel} ON (toggle)`);
-        this.sendOverlay(channel, `OverlayInput${channel}`, '', 'activateShowOverlays');
-      }
+    for (const channel of this.showChannels()) {
+      if (!channel.active) continue;
+      const { channel: n, inputKey = '' } = channel;
+      if (this.cueHeld.has(n))
+        this.deps.log(`[OVERLAY] ▶️ Show Overlay ${n} waits for the cue's overlay on it`);
+      else if (this.showOverlayOn(channel, 'activateShowOverlays'))
+        this.deps.log(
+          `[OVERLAY] ▶️ Show Overlay ${n} ON (${inputKey ? `input: ${inputKey}` : 'preview input'})`,
+        );
+      else this.deps.log(`[OVERLAY] ▶️ Show Overlay ${n} stays on (no input of its own)`);
     }
   }
 
@@ -470,6 +522,7 @@ export class AutoPlayback implements PlaybackApi {
       this.deps.log(`[OVERLAY] ⏹️ Show Overlay ${channel} OFF`);
       this.sendOverlay(channel, `OverlayInput${channel}Out`, inputKey, 'deactivateShowOverlays');
     }
+    this.inputlessShowOn.clear();
   }
 
   private activateCueOverlays(cue: CueItem): void {
@@ -486,13 +539,11 @@ export class AutoPlayback implements PlaybackApi {
           'activateCueOverlays',
         );
       }
-      if (input) {
-        this.deps.log(`[OVERLAY] ▶️ Cue Overlay ${channel} ON (input: ${input})`);
-        this.sendOverlay(channel, `OverlayInput${channel}In`, input, 'activateCueOverlays');
-      } else {
-        this.deps.log(`[OVERLAY] ▶️ Cue Overlay ${channel} ON (toggle)`);
-        this.sendOverlay(channel, `OverlayInput${channel}`, '', 'activateCueOverlays');
-      }
+      this.cueHeld.add(channel);
+      this.deps.log(
+        `[OVERLAY] ▶️ Cue Overlay ${channel} ON (${input ? `input: ${input}` : 'preview input'})`,
+      );
+      this.sendOverlay(channel, `OverlayInput${channel}In`, input, 'activateCueOverlays');
     }
   }
 
@@ -500,22 +551,24 @@ export class AutoPlayback implements PlaybackApi {
     const show = this.showChannels();
     for (const { channel, inputKey } of cueOverlayEntries(cue)) {
       const channelOfShow = show[channel - 1];
+      const input = inputKey || channelOfShow?.inputKey || '';
+      this.cueHeld.delete(channel);
+      // An "always" channel that the cue's overlay shares its input with simply stays on.
+      const sameAsShow =
+        channelOfShow?.active &&
+        channelOfShow.mode !== 'no_cue' &&
+        input === channelOfShow.inputKey;
+      if (sameAsShow && input) continue;
       this.deps.log(`[OVERLAY] ⏹️ Cue Overlay ${channel} OFF`);
-      this.sendOverlay(
-        channel,
-        `OverlayInput${channel}Out`,
-        inputKey || channelOfShow?.inputKey || '',
-        'deactivateCueOverlays',
-      );
-      if (channelOfShow?.active && channelOfShow.mode === 'no_cue') {
-        const showInput = channelOfShow.inputKey ?? '';
-        this.deps.log(`[OVERLAY] ▶️ Restoring show overlay ${channel} (no_cue mode)`);
-        this.sendOverlay(
-          channel,
-          showInput ? `OverlayInput${channel}In` : `OverlayInput${channel}`,
-          showInput,
-          'deactivateCueOverlays',
+      this.sendOverlay(channel, `OverlayInput${channel}Out`, input, 'deactivateCueOverlays');
+      this.inputlessShowOn.delete(channel);
+      // The cue's overlay took the channel from the show's (vMix shows one input per channel):
+      // an active show channel comes back, whether it makes way for cues or is always on.
+      if (channelOfShow?.active) {
+        this.deps.log(
+          `[OVERLAY] ▶️ Restoring show overlay ${channel} (${channelOfShow.mode} mode)`,
         );
+        this.showOverlayOn(channelOfShow, 'deactivateCueOverlays');
       }
     }
   }

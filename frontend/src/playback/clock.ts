@@ -4,8 +4,8 @@
 /** The clock and the sleeps of auto-playback. */
 export interface PlaybackClock {
   /**
-   * Milliseconds on a clock that never goes back. It follows the page's monotonic clock and
-   * also counts the time a suspended machine slept, which the monotonic clock leaves out.
+   * Milliseconds on the page's monotonic clock: it never goes back, and a step of the wall
+   * clock (a time sync) does not move it.
    */
   now(): number;
   /** Resolves after about `ms`; early or late by the timer's resolution, never by more. */
@@ -19,37 +19,21 @@ export interface PlaybackClock {
 }
 
 /**
- * Between two readings the wall clock may run ahead of the monotonic one by this much before
- * the difference counts as a sleep of the machine. Readings are at most 100 ms apart while a
- * show plays, so two seconds is no drift and no clock adjustment but a suspend.
+ * `now()` for a clock: the page's monotonic clock and nothing else.
+ *
+ * The wall clock is left out on purpose. A time sync steps it by seconds at a time while the
+ * timers keep time, and such a step is no time the show spent: counting it would end the
+ * current wait early and pass over cues. A machine's sleep counts where the timers themselves
+ * come back late by it: where the monotonic clock runs on through a sleep (Chromium on
+ * Windows), the first wait after it ends that much late and the run passes over what the sleep
+ * took, as after a stalled page. Where it stands still through a sleep (Linux, macOS), the
+ * timers stand still with it and the run goes on after the wake where it stood, as after a
+ * pause: the page has no clock there that tells a sleep from a time sync.
  */
-export const SUSPEND_GAP_MS = 2000;
-
-/**
- * `now()` for a clock: the monotonic reading plus every gap in which the wall clock went on while
- * the monotonic clock stood still (a suspended machine). A wall clock set back or slewed never
- * moves it backwards.
- */
-export function suspendAwareNow(
-  monotonic: () => number = () => performance.now(),
-  wall: () => number = () => Date.now(),
-): () => number {
-  let lastMono = monotonic();
-  let lastWall = wall();
-  let slept = 0;
-  return () => {
-    const mono = monotonic();
-    const wallNow = wall();
-    const gap = wallNow - lastWall - (mono - lastMono);
-    if (gap > SUSPEND_GAP_MS) slept += gap;
-    lastMono = mono;
-    lastWall = wallNow;
-    return mono + slept;
-  };
-}
+export const monotonicNow = (): number => performance.now();
 
 /** Sleeps on the page's own timers. */
-export function mainThreadClock(now: () => number = suspendAwareNow()): PlaybackClock {
+export function mainThreadClock(now: () => number = monotonicNow): PlaybackClock {
   return {
     now,
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms))),

@@ -2,40 +2,38 @@
 // a restart takes, what a MIDI plan action does, when a repeating schedule fires next.
 import { PLAYABLE_FUNCTIONS } from '../catalog/functions';
 import type { ExecCommand } from '../exec/executor';
+import { commandPlayMs } from '../features/timeline/cueLength';
 import type { VmixCommand } from '../model/plan';
+import type { VmixInput } from '../model/vmix';
 
 /** Captions and line breaks only lay out a cue's buttons; playback passes over them. */
 export const isLayoutOnly = (command: Pick<VmixCommand, 'vmixCommand'>): boolean =>
   command.vmixCommand === 'LineBreak' || command.vmixCommand === 'TextLabel';
 
-const snapshotDurationMs = (command: Pick<VmixCommand, 'vmixInputData'>): number => {
-  const data = command.vmixInputData as { duration?: unknown } | null | undefined;
-  const ms = Number(data?.duration ?? 0);
-  return Number.isFinite(ms) ? ms : 0;
-};
+/** What a command's play time is read from besides the command: the inputs and a still's time. */
+export interface PlayLengths {
+  /** The main instance's inputs. */
+  inputs: readonly VmixInput[];
+  /** The effective `default_image_duration`, in seconds. */
+  defaultImageDurationSec: number;
+}
 
 /**
- * The length of the clip a command starts, in ms: its stored duration, else the duration its
- * input had when the command was made when that is at least a second (stills report 0 or a few
- * ms), else 0. Commands that start no clip are instant.
+ * The length of the clip a command starts, in ms, by the rule the cue's length from its
+ * commands follows too (`commandPlayMs`). Commands that start no clip are instant.
  */
-export function clipMs(
-  command: Pick<VmixCommand, 'vmixCommand' | 'savedDurationMs' | 'vmixInputData'>,
-) {
+export function clipMs(command: VmixCommand, lengths: PlayLengths): number {
   if (!PLAYABLE_FUNCTIONS.has(command.vmixCommand)) return 0;
-  const saved = command.savedDurationMs ?? 0;
-  if (saved > 0) return saved;
-  const snapshot = snapshotDurationMs(command);
-  return snapshot >= 1000 ? snapshot : 0;
+  return commandPlayMs(command, lengths.inputs, lengths.defaultImageDurationSec);
 }
 
 /**
  * How long the run waits after starting a command: its clip, less the `transitionOffset` with
  * which the next command may overlap it.
  */
-export function commandWaitMs(command: VmixCommand): number {
+export function commandWaitMs(command: VmixCommand, lengths: PlayLengths): number {
   const offset = Number(command.transitionOffset ?? 0);
-  return Math.max(0, clipMs(command) - (Number.isFinite(offset) ? offset : 0));
+  return Math.max(0, clipMs(command, lengths) - (Number.isFinite(offset) ? offset : 0));
 }
 
 /**
@@ -50,13 +48,16 @@ export interface CommandStep {
   waitMs: number;
 }
 
-export function commandSteps(commands: readonly VmixCommand[]): CommandStep[] {
+export function commandSteps(
+  commands: readonly VmixCommand[],
+  lengths: PlayLengths,
+): CommandStep[] {
   const steps: CommandStep[] = [];
   let current: CommandStep = { commands: [], waitMs: 0 };
   commands.forEach((command, index) => {
     if (isLayoutOnly(command)) return;
     current.commands.push({ command, index });
-    const wait = commandWaitMs(command);
+    const wait = commandWaitMs(command, lengths);
     if (wait > 0) {
       current.waitMs = wait;
       steps.push(current);
@@ -68,8 +69,8 @@ export function commandSteps(commands: readonly VmixCommand[]): CommandStep[] {
 }
 
 /** The time a cue's commands plan to take: the sum of their waits. */
-export const plannedCommandsMs = (commands: readonly VmixCommand[]): number =>
-  commandSteps(commands).reduce((sum, step) => sum + step.waitMs, 0);
+export const plannedCommandsMs = (commands: readonly VmixCommand[], lengths: PlayLengths): number =>
+  commandSteps(commands, lengths).reduce((sum, step) => sum + step.waitMs, 0);
 
 /** Input types a restart before the show puts back to their start (compared in lower case). */
 export const RESTARTABLE_TYPES: ReadonlySet<string> = new Set([

@@ -87,6 +87,7 @@ export function usePlayback(inputs: PlaybackInputs): AutoPlayback {
       selectedCueId: () => latest.current.selectedCueId,
       autoRestart: () => latest.current.config?.auto_restart_before_playback === true,
       inputs: () => latest.current.mainInputs,
+      defaultImageDurationSec: () => Number(latest.current.config?.default_image_duration) || 0,
       restartInput: (number) => {
         const main = latest.current.config?.vmix_main;
         const transport = latest.current.bridge.kind === 'browser' ? 'passthrough' : 'direct';

@@ -3,7 +3,7 @@
 // (Chromium 156), but leaves the timers of the tab's dedicated workers alone; the worker's answer
 // reaches the page as a message, which no throttling holds back.
 import { HELLO_ID, isWokeAnswer, type SleepRequest } from './clockProtocol';
-import { mainThreadClock, suspendAwareNow, type PlaybackClock } from './clock';
+import { mainThreadClock, monotonicNow, type PlaybackClock } from './clock';
 
 /** What the clock needs of a worker: `Worker` has it, a test brings a stand-in. */
 export interface ClockWorker {
@@ -48,7 +48,7 @@ interface Sleeper {
  * run that used the clock is over and must not go on.
  */
 export function workerClock(options: WorkerClockOptions = {}): PlaybackClock {
-  const now = options.now ?? suspendAwareNow();
+  const now = options.now ?? monotonicNow;
   const sleepers = new Map<number, Sleeper>();
   let nextId = HELLO_ID + 1;
   let state: 'starting' | 'running' | 'fallen back' | 'disposed' = 'starting';

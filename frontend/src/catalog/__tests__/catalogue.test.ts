@@ -9,6 +9,7 @@ import {
   functionEmoji,
   optionEmoji,
   optionLabel,
+  PLAYABLE_FUNCTIONS,
   rowIcon,
   TRANSITIONS,
   transitionName,
@@ -85,6 +86,17 @@ describe('the function catalogue', () => {
       'Stinger 3',
       'CrossZoom',
     ]);
+  });
+
+  it('waits in playback after exactly the 34 functions that start a clip', () => {
+    const names = [
+      'Cut CutDirect Fade Zoom Wipe Merge Slide Fly CrossZoom FlyRotate Cube CubeZoom',
+      'VerticalWipe VerticalSlide WipeReverse SlideReverse VerticalWipeReverse VerticalSlideReverse',
+      'Stinger1 Stinger2 Stinger3 Stinger4 Stinger5 Stinger6 Stinger7 Stinger8',
+      'ActiveInput QuickPlay PreviewInput Play Restart PlayPause SelectIndex SelectVideoList',
+    ].flatMap((line) => line.split(' '));
+    expect(names).toHaveLength(34);
+    expect([...PLAYABLE_FUNCTIONS].sort()).toEqual(names.sort());
   });
 
   it('gives every entry an emoji in the selector', () => {

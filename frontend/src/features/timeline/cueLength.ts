@@ -1,4 +1,5 @@
 import { TIMED_FUNCTIONS } from '../../catalog/functions';
+import { playKind } from '../../catalog/inputKinds';
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 
@@ -17,6 +18,11 @@ function snapshotDuration(command: Pick<VmixCommand, 'vmixInputData' | 'inputDur
   return Number.isFinite(duration) ? duration : 0;
 }
 
+function snapshotType(command: Pick<VmixCommand, 'vmixInputData'>): string | undefined {
+  const data = command.vmixInputData as { type?: unknown } | null | undefined;
+  return typeof data?.type === 'string' ? data.type : undefined;
+}
+
 /** The duration of a command's input in ms: the live input's, else the snapshot taken with it. */
 export function inputDurationMs(command: VmixCommand, inputs: readonly VmixInput[]): number {
   const live = findInput(inputs, command.inputKey || command.vmixInput);
@@ -24,18 +30,32 @@ export function inputDurationMs(command: VmixCommand, inputs: readonly VmixInput
 }
 
 /**
- * How long a command plays in ms: its stored duration, else its input's when that is at least
- * a second (stills report 0 or a few ms), else the default image duration.
+ * How long a command plays in ms, once it has put its input up. Playback waits this long after
+ * a playable command, and a cue's length from its commands adds these up, so both read it here.
+ *
+ * - An input that plays to an end (a video or audio file, a list's item): its stored duration,
+ *   else its input's when that is at least a second (stills report 0 or a few ms), else the
+ *   default image duration.
+ * - A live source or a still (a camera, the replay input, a colour, a title, an image): the
+ *   default image duration, or a length set for the command by hand. A stored length that is
+ *   only the input's own `duration` copied when the command was made (60 s of a replay
+ *   recording) is not a play time and does not count.
+ * - No input type known: as an input that plays to an end.
  */
 export function commandPlayMs(
   command: VmixCommand,
   inputs: readonly VmixInput[],
   defaultImageDurationSec: number,
 ): number {
-  if ((command.savedDurationMs ?? 0) > 0) return command.savedDurationMs ?? 0;
-  const input = inputDurationMs(command, inputs);
-  if (input >= 1000) return input;
-  return Math.max(0, defaultImageDurationSec) * 1000;
+  const imageMs = Math.max(0, defaultImageDurationSec) * 1000;
+  const saved = Number(command.savedDurationMs ?? 0);
+  const stored = Number.isFinite(saved) && saved > 0 ? saved : 0;
+  const live = findInput(inputs, command.inputKey || command.vmixInput);
+  if (playKind(live?.type ?? snapshotType(command)) === 'live')
+    return stored > 0 && stored !== snapshotDuration(command) ? stored : imageMs;
+  if (stored > 0) return stored;
+  const input = live ? live.duration : snapshotDuration(command);
+  return input >= 1000 ? input : imageMs;
 }
 
 /** Seconds as "<minutes>:<ss>", minutes not capped at 59. */

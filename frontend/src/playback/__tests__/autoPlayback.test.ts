@@ -35,13 +35,14 @@ interface Options {
   cues: CueItem[];
   showOverlays?: ShowOverlay[];
   lateMs?: number;
-  /** How long a send takes on the fake clock. */
-  sendMs?: number;
+  /** How long a send takes on the fake clock, for every send or by function and input. */
+  sendMs?: number | ((fn: string, input: string) => number);
   fail?: (fn: string) => boolean;
   autoRestart?: boolean;
   inputs?: VmixInput[];
   restartFails?: number[];
   wallStart?: number;
+  defaultImageSec?: number;
 }
 
 function setup(options: Options) {
@@ -58,8 +59,12 @@ function setup(options: Options) {
     clock,
     wallNow: () => wallStart + clock.now(),
     execute: async (c: ExecCommand) => {
-      sent.push({ t: clock.now(), fn: c.vmixCommand ?? '', input: c.vmixInput ?? '' });
-      if (options.sendMs) await clock.sleep(options.sendMs);
+      const fn = c.vmixCommand ?? '';
+      const input = c.vmixInput ?? '';
+      sent.push({ t: clock.now(), fn, input });
+      const { sendMs } = options;
+      const ms = typeof sendMs === 'function' ? sendMs(fn, input) : (sendMs ?? 0);
+      if (ms > 0) await clock.sleep(ms);
       if (options.fail?.(c.vmixCommand ?? '')) throw new Error(`${c.vmixCommand} failed`);
     },
     cues: () => cues,
@@ -68,6 +73,7 @@ function setup(options: Options) {
     selectedCueId: () => selected,
     autoRestart: () => options.autoRestart === true,
     inputs: () => options.inputs ?? [],
+    defaultImageDurationSec: () => options.defaultImageSec ?? 0,
     restartInput: (n) => {
       restarts.push(n);
       return options.restartFails?.includes(n)
@@ -213,6 +219,45 @@ describe('auto-playback keeps the plan’s time', () => {
   });
 });
 
+describe('a slow answer is not a held-up page', () => {
+  // Cut a's clip lasts 1 s, Cut b's 2 s; b's text is set up with it.
+  const show = () => [
+    cue('x', '0:15', [
+      command('Cut', 'a', { savedDurationMs: 1_000 }),
+      command('SetText', 't'),
+      command('Cut', 'b', { savedDurationMs: 2_000 }),
+      command('Cut', 'c'),
+    ]),
+    cue('y', '0:05', [command('Cut', 'next')]),
+  ];
+  const sends = (sent: Sent[]) => sent.map((s) => `${s.fn}(${s.input})@${s.t}`);
+
+  it.each([
+    {
+      name: 'vMix answers Cut a after 4.5 s: the rest of the cue follows, in order, that much later',
+      sendMs: (_fn: string, input: string) => (input === 'a' ? 4_500 : 0),
+      stallMs: 0,
+      sent: ['Cut(a)@0', 'SetText(t)@4500', 'Cut(b)@4500', 'Cut(c)@6500', 'Cut(next)@15100'],
+      log: '[PLAYBACK]   🐢 [1/4] Cut: Cut a took 4.5s',
+    },
+    {
+      name: 'the page stalls 4.5 s in Cut a’s clip: b’s step, whose time passed, is passed over',
+      sendMs: () => 0,
+      stallMs: 4_500,
+      sent: ['Cut(a)@0', 'Cut(c)@5000', 'Cut(next)@15100'],
+      log: '[PLAYBACK]   ⏭️ Skipped [2, 3/4]: their time passed while playback was held up',
+    },
+  ])('$name', async ({ sendMs, stallMs, sent, log }) => {
+    const h = setup({ cues: show(), sendMs });
+    h.engine.toggle();
+    await h.clock.advance(500);
+    h.clock.stall(stallMs);
+    await h.clock.advance(15_000);
+    expect(sends(h.sent)).toEqual(sent);
+    expect(h.logs).toContain(log);
+  });
+});
+
 describe('runs end where they are told to', () => {
   it('stop switches the show overlays off, leaves the cue’s own on, and fires nothing more', async () => {
     const h = setup({
@@ -344,6 +389,25 @@ describe('what a cue fires', () => {
     expect(h.fns()).toEqual(['Cut(a)', 'Cut(a)', 'Cut(missing)']);
   });
 
+  it('a Cut to the replay input holds its cue for a still’s time, not for the recording’s', async () => {
+    const replay = testInput({ key: 'replay', type: 'Replay', duration: 60_100 });
+    const h = setup({
+      inputs: [replay],
+      defaultImageSec: 5,
+      cues: [
+        cue('a', '0:15', [
+          // As the builder made it: the input's data and its duration, the recording's length.
+          command('Cut', 'replay', { vmixInputData: replay, savedDurationMs: 60_100 }),
+          command('Cut', 'cam'),
+        ]),
+        cue('b', '0:05', [command('Cut', 'next')]),
+      ],
+    });
+    h.engine.toggle();
+    await h.clock.advance(16_000);
+    expect(h.sent.map((s) => `${s.input}@${s.t}`)).toEqual(['replay@0', 'cam@5000', 'next@15100']);
+  });
+
   it('a failing command is logged and the run goes on', async () => {
     const h = setup({
       fail: (fn) => fn === 'Merge',
@@ -355,20 +419,121 @@ describe('what a cue fires', () => {
     expect(h.logs).toContain('[PLAYBACK]   ❌ Error: Merge x - Merge failed');
   });
 
-  it('a show channel in no_cue mode makes way for the cue’s overlay and comes back after it', async () => {
+  it.each([
+    {
+      name: 'a no_cue show channel makes way for the cue’s overlay and comes back after it',
+      mode: 'no_cue',
+      entry: { channel: 2, inputKey: 'lower' },
+      sent: ['In(bug)', 'Out(bug)', 'In(lower)', 'Out(lower)', 'In(bug)'],
+    },
+    {
+      name: 'an always show channel is back once the cue’s overlay on it ends',
+      mode: 'always',
+      entry: { channel: 2, inputKey: 'lower' },
+      sent: ['In(bug)', 'In(lower)', 'Out(lower)', 'In(bug)'],
+    },
+    {
+      name: 'an always show channel that the cue’s overlay shares stays on',
+      mode: 'always',
+      entry: { channel: 2, inputKey: '' },
+      sent: ['In(bug)', 'In(bug)'],
+    },
+  ])('$name', async ({ mode, entry, sent }) => {
     const h = setup({
-      showOverlays: [{ channel: 2, active: true, mode: 'no_cue', inputKey: 'bug' }],
+      showOverlays: [{ channel: 2, active: true, mode, inputKey: 'bug' }],
+      cues: [
+        cue('a', '0:05', [], { cueOverlays: [entry] }),
+        cue('b', '0:05', [command('Cut', 'cam')]),
+      ],
+    });
+    h.engine.toggle();
+    await h.clock.advance(5_200);
+    const channel2 = h.fns().filter((f) => f.startsWith('OverlayInput2'));
+    expect(channel2.map((f) => f.replace('OverlayInput2', ''))).toEqual(sent);
+    // All of it before the next cue.
+    expect(h.fns().at(-1)).toBe('Cut(cam)');
+  });
+
+  it('a resume leaves a show channel to the cue’s overlay on it, which gives it back at its end', async () => {
+    const h = setup({
+      showOverlays: [{ channel: 2, active: true, mode: 'always', inputKey: 'bug' }],
       cues: [cue('a', '0:05', [], { cueOverlays: [{ channel: 2, inputKey: 'lower' }] })],
     });
     h.engine.toggle();
-    await h.clock.advance(5_050);
-    expect(h.fns()).toEqual([
+    await h.clock.advance(1_000);
+    h.engine.toggle(); // pause
+    await h.clock.advance(1_000);
+    h.engine.toggle(); // resume
+    await h.clock.advance(5_000);
+    expect(h.fns().filter((f) => f.startsWith('OverlayInput2'))).toEqual([
       'OverlayInput2In(bug)',
-      'OverlayInput2Out(bug)',
       'OverlayInput2In(lower)',
       'OverlayInput2Out(lower)',
       'OverlayInput2In(bug)',
+      'OverlayInput2Out(bug)', // the end of the list stops the run
     ]);
+  });
+});
+
+describe('overlay sends say the state they want, never a toggle', () => {
+  // Show channel 4 is on without an input of its own: a toggle sent to it would switch it off.
+  const run = () =>
+    setup({
+      showOverlays: [{ channel: 4, active: true, mode: 'always', inputKey: '' }],
+      cues: [
+        cue('a', '0:02', [command('Fade', 'long', { savedDurationMs: 10_000 })]),
+        cue('b', '0:30', [command('Cut', 'b')], { cueOverlays: [5] as never }),
+      ],
+    });
+  type Run = ReturnType<typeof run>;
+  const cases: { name: string; act: (h: Run) => Promise<void>; channel4: string[] }[] = [
+    {
+      name: 'a resume',
+      act: async (h) => {
+        h.engine.toggle();
+        await h.clock.advance(500);
+        h.engine.toggle();
+      },
+      channel4: ['In'],
+    },
+    {
+      name: 'a jump while paused',
+      act: async (h) => {
+        h.engine.toggle();
+        await h.clock.advance(500);
+        h.engine.jumpToCue('b');
+      },
+      channel4: ['In'],
+    },
+    {
+      name: 'a fresh start from a run paused with its cue’s time used up',
+      act: async (h) => {
+        await h.clock.advance(3_000);
+        h.engine.toggle();
+        h.select('b');
+        h.engine.toggle();
+      },
+      channel4: ['In'],
+    },
+    {
+      name: 'a jump while playing, which stops first',
+      act: (h: Run) => Promise.resolve(h.engine.jumpToCue('b')),
+      channel4: ['In', 'Out', 'In'],
+    },
+  ];
+
+  it.each(cases)('$name', async ({ act, channel4 }) => {
+    const h = run();
+    h.engine.toggle();
+    await h.clock.advance(500);
+    await act(h);
+    await h.clock.advance(12_000);
+    const fns = h.fns();
+    expect(fns.filter((f) => /^OverlayInput\d+$/.test(f))).toEqual([]);
+    expect(fns.filter((f) => f.startsWith('OverlayInput4')).map((f) => f.slice(13))).toEqual(
+      channel4,
+    );
+    expect(fns).toContain('OverlayInput5In');
   });
 });
 

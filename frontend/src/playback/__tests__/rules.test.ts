@@ -1,63 +1,113 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { VmixCommand } from '../../model/plan';
 import { cueOverlayEntries, showOverlayChannels } from '../../plan/showOverlays';
-import { suspendAwareNow } from '../clock';
-import { clipMs, commandSteps, commandWaitMs, nextScheduledStart, planAction } from '../rules';
+import { PLAYABLE_FUNCTIONS } from '../../catalog/functions';
+import { lengthFromCommands, minutesSeconds } from '../../features/timeline/cueLength';
+import { testInput } from '../../testing/records';
+import {
+  clipMs,
+  commandSteps,
+  commandWaitMs,
+  nextScheduledStart,
+  planAction,
+  type PlayLengths,
+} from '../rules';
 import { StayAwake, type WakeLockHandle } from '../stayAwake';
+import { mainThreadClock } from '../clock';
+import { workerClock } from '../workerClock';
 
 const cmd = (vmixCommand: string, extra: Partial<VmixCommand> = {}) =>
   ({ id: vmixCommand, name: vmixCommand, vmixCommand, ...extra }) as VmixCommand;
 
 describe('how long a command holds the run', () => {
+  const input = (key: string, type: string, duration = 0) =>
+    testInput({ key, type, duration, title: key });
+  const lengths: PlayLengths = {
+    inputs: [
+      input('clip', 'Video', 30_000),
+      input('song', 'AudioFile', 180_000),
+      input('list', 'VideoList', 65_000),
+      input('replay', 'Replay', 60_100),
+      input('cam', 'Capture'),
+      input('black', 'Colour'),
+      input('lower', 'GT'),
+      input('logo', 'Image', 40),
+    ],
+    defaultImageDurationSec: 5,
+  };
+  const on = (vmixInput: string, extra: Partial<VmixCommand> = {}) =>
+    cmd('Cut', { vmixInput, inputKey: vmixInput, ...extra });
+  // What the builder stores with a command: its input as it was, and the input's duration.
+  const made = (key: string, savedDurationMs: number) => {
+    const data = lengths.inputs.find((i) => i.key === key);
+    return on(key, { vmixInputData: data, savedDurationMs });
+  };
+
   it.each([
+    { name: 'a clip: its stored duration', c: made('clip', 90_000), ms: 90_000 },
+    { name: 'a clip without one: its input’s', c: on('clip'), ms: 30_000 },
+    { name: 'an audio file', c: cmd('Play', { vmixInput: 'song' }), ms: 180_000 },
+    { name: 'a list item', c: cmd('SelectIndex', { vmixInput: 'list' }), ms: 65_000 },
+    { name: 'a preview of a clip', c: cmd('PreviewInput', { vmixInput: 'clip' }), ms: 30_000 },
+    // The replay input's duration is the length of its recording, not of what it plays.
+    { name: 'the replay input, its duration stored', c: made('replay', 60_100), ms: 5_000 },
+    { name: 'the replay input, nothing stored', c: on('replay'), ms: 5_000 },
     {
-      name: 'a saved duration wins',
-      c: cmd('Fade', { savedDurationMs: 90_000, vmixInputData: { duration: 5_000 } }),
-      ms: 90_000,
+      name: 'the replay input, a length set by hand',
+      c: on('replay', { savedDurationMs: 15_000 }),
+      ms: 15_000,
     },
+    { name: 'a camera, the still time stored', c: made('cam', 5_000), ms: 5_000 },
+    { name: 'a colour', c: on('black'), ms: 5_000 },
+    { name: 'a title', c: on('lower'), ms: 5_000 },
+    { name: 'an image', c: on('logo'), ms: 5_000 },
     {
-      name: 'else the input’s duration at creation',
-      c: cmd('Cut', { vmixInputData: { duration: 30_000 } }),
+      name: 'no input known: the duration its input had',
+      c: on('gone', { vmixInputData: { duration: 30_000 } }),
       ms: 30_000,
     },
     {
-      name: 'a still (under a second) is instant',
-      c: cmd('Cut', { vmixInputData: { duration: 40 } }),
-      ms: 0,
+      name: 'no input known, under a second: a still',
+      c: on('gone', { vmixInputData: { duration: 40 } }),
+      ms: 5_000,
     },
+  ])('$name: $ms ms, in playback and in the cue’s length alike', ({ c, ms }) => {
+    expect(clipMs(c, lengths)).toBe(ms);
+    expect(lengthFromCommands([c], lengths.inputs, 5, PLAYABLE_FUNCTIONS)).toBe(
+      minutesSeconds(ms / 1000),
+    );
+  });
+
+  it.each([
+    { name: 'a text', c: cmd('SetText', { vmixInput: 'clip', savedDurationMs: 9_000 }) },
     {
-      name: 'preview starts a clip too',
-      c: cmd('PreviewInput', { savedDurationMs: 30_000 }),
-      ms: 30_000,
+      name: 'an overlay',
+      c: cmd('OverlayInput1In', { vmixInput: 'clip', savedDurationMs: 9_000 }),
     },
-    { name: 'list selection', c: cmd('SelectIndex', { savedDurationMs: 12_000 }), ms: 12_000 },
-    {
-      name: 'a function that plays nothing is instant',
-      c: cmd('SetText', { savedDurationMs: 9_000 }),
-      ms: 0,
-    },
-    { name: 'an overlay is instant', c: cmd('OverlayInput1In', { savedDurationMs: 9_000 }), ms: 0 },
-  ])('$name', ({ c, ms }) => {
-    expect(clipMs(c)).toBe(ms);
+  ])('$name starts no clip and is instant', ({ c }) => {
+    expect(clipMs(c, lengths)).toBe(0);
   });
 
   it('the transition offset lets the next command overlap, never below zero', () => {
-    expect(commandWaitMs(cmd('Fade', { savedDurationMs: 10_000, transitionOffset: 1_500 }))).toBe(
-      8_500,
-    );
-    expect(commandWaitMs(cmd('Fade', { savedDurationMs: 1_000, transitionOffset: 3_000 }))).toBe(0);
+    const fade = (savedDurationMs: number, transitionOffset: number) =>
+      commandWaitMs(cmd('Fade', { vmixInput: 'clip', savedDurationMs, transitionOffset }), lengths);
+    expect(fade(10_000, 1_500)).toBe(8_500);
+    expect(fade(1_000, 3_000)).toBe(0);
   });
 
   it('steps join the set-up commands to the clip they prepare, captions and breaks left out', () => {
-    const steps = commandSteps([
-      cmd('SetText'),
-      cmd('OverlayInput1In'),
-      cmd('Fade', { savedDurationMs: 5_000 }),
-      cmd('LineBreak'),
-      cmd('Cut', { savedDurationMs: 2_000 }),
-      cmd('TextLabel'),
-      cmd('OverlayInput1Out'),
-    ]);
+    const steps = commandSteps(
+      [
+        cmd('SetText'),
+        cmd('OverlayInput1In'),
+        cmd('Fade', { savedDurationMs: 5_000 }),
+        cmd('LineBreak'),
+        cmd('Cut', { savedDurationMs: 2_000 }),
+        cmd('TextLabel'),
+        cmd('OverlayInput1Out'),
+      ],
+      lengths,
+    );
     expect(steps.map((s) => [s.commands.map((c) => c.index), s.waitMs])).toEqual([
       [[0, 1, 2], 5_000],
       [[4], 2_000],
@@ -108,22 +158,22 @@ describe('repeating schedules', () => {
 });
 
 describe('the playback clock', () => {
-  it('counts a machine’s sleep, which the monotonic clock leaves out, but not a clock set back', () => {
-    let mono = 1_000;
-    let wall = 50_000;
-    const now = suspendAwareNow(
-      () => mono,
-      () => wall,
-    );
-    mono += 100;
-    wall += 100;
-    expect(now()).toBe(1_100);
-    wall += 60_000; // asleep for a minute: only the wall clock went on
-    mono += 10;
-    expect(now()).toBe(1_110 + 59_990);
-    wall -= 3_600_000; // the wall clock is set back an hour
-    mono += 100;
-    expect(now()).toBe(1_210 + 59_990);
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['the page’s timers', () => mainThreadClock()],
+    ['a worker’s timers, or the page’s when none starts', () => workerClock()],
+  ])('on %s, a time sync that steps the wall clock does not move it', (_name, make) => {
+    const clock = make();
+    const before = clock.now();
+    vi.setSystemTime(Date.now() + 3_000); // a forward step from a time sync
+    const afterStep = clock.now();
+    vi.setSystemTime(Date.now() - 3_600_000); // and the wall clock set back an hour
+    const afterSetBack = clock.now();
+    clock.dispose();
+    expect(afterStep - before).toBeLessThan(1_000);
+    expect(afterSetBack).toBeGreaterThanOrEqual(afterStep);
+    expect(afterSetBack - before).toBeLessThan(1_000);
   });
 });
 
