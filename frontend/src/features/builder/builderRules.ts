@@ -6,7 +6,7 @@ import {
   isTransition,
   MULTI_TRANSPORT_FUNCTIONS,
 } from '../../catalog/functions';
-import { inputValue } from '../../catalog/inputKinds';
+import { inputValue, playKind } from '../../catalog/inputKinds';
 import type { Config } from '../../model/config';
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
@@ -209,10 +209,14 @@ export function entryName(entry: CatalogEntry, t: Translate): string {
   return entry.name;
 }
 
-/** The play time stored with a command: its clip's when at least a second, else a still's. */
+/**
+ * The play time stored with a command: its clip's when at least a second, else a still's. A live
+ * source (a camera, the replay input, a title) plays for a still's time whatever `duration` it
+ * reports: the replay input's is the length of its recording, not a play time.
+ */
 export function savedDurationMs(input: VmixInput | undefined, config: Config): number {
   const duration = input?.duration ?? 0;
-  if (duration >= 1000) return duration;
+  if (duration >= 1000 && playKind(input?.type) !== 'live') return duration;
   return Math.max(0, Number(config.default_image_duration) || 0) * 1000;
 }
 

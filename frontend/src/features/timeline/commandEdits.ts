@@ -2,6 +2,7 @@
 // and leaves the one it was given untouched, so the plan store's copy only changes through
 // update cue.
 import { functionsOf, rowIcon, TRANSITIONS } from '../../catalog/functions';
+import { playKind } from '../../catalog/inputKinds';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput, VmixListItem } from '../../model/vmix';
 import { commandPlayMs, findInput, lengthFromCommands, minutesSeconds } from './cueLength';
@@ -153,7 +154,7 @@ export function changeInput(
     apiCall: `Function=${fn}&Input=${key}`,
     inputTitle: input.title,
     inputKey: key,
-    savedDurationMs: input.duration >= 1000 ? input.duration : 0,
+    savedDurationMs: input.duration >= 1000 && playKind(input.type) !== 'live' ? input.duration : 0,
     thumbnail,
   };
 }

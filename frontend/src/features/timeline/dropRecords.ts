@@ -1,6 +1,7 @@
 // What a drop on a row's Segment cell makes: one command for an input or for an item of a
 // video list, as the input browser drags them. Pure: the time and the settings come in.
 import { functionEmoji } from '../../catalog/functions';
+import { playKind } from '../../catalog/inputKinds';
 import type { VmixCommand } from '../../model/plan';
 
 /** The drag data's types, most specific first (the input browser sets all three). */
@@ -60,15 +61,17 @@ const positive = (value: unknown): number => {
 };
 
 /**
- * The command a drop makes. An item plays for its own duration; an input for its duration
- * when that is at least a second (stills report 0 or a few ms); else the default image
- * duration.
+ * The command a drop makes. An item plays for its own duration; an input that plays something
+ * that ends for its duration when that is at least a second (stills report 0 or a few ms); else,
+ * and for a live source whatever it reports, the default image duration.
  */
 export function commandFromDrop(dropped: DroppedInput, settings: DropSettings): VmixCommand {
   const transition = settings.transition.trim() || 'Cut';
   const inputMs = positive(dropped.duration);
   const fallbackMs =
-    inputMs >= 1000 ? inputMs : Math.max(0, settings.defaultImageDurationSec) * 1000;
+    inputMs >= 1000 && playKind(dropped.type) !== 'live'
+      ? inputMs
+      : Math.max(0, settings.defaultImageDurationSec) * 1000;
   const created = new Date(settings.now).toISOString();
   const thumbnail = typeof dropped.thumbnail === 'string' ? dropped.thumbnail : undefined;
 

@@ -169,6 +169,12 @@ describe('a created command', () => {
     ['a still plays for the default image time', still, 5, 5_000],
     ['a still with a zero default plays for nothing', still, 0, 0],
     ['no input counts as a still', undefined, 7, 7_000],
+    [
+      'the replay input plays for a still, not for its recording',
+      testInput({ key: 'P', type: 'Replay', title: 'Replay - A', duration: 60_000 }),
+      5,
+      5_000,
+    ],
   ])('duration: %s', (_what, input, seconds, ms) => {
     const id = input ? 'Cut' : 'StartRecording';
     const command = create(id, { input, config: settings({ default_image_duration: seconds }) });

@@ -98,8 +98,10 @@ describe('the record edits', () => {
     { duration: 1000, saved: 1000 },
     { duration: 999, saved: 0 },
     { duration: 0, saved: 0 },
-  ])('change input to one of $duration ms stores $saved ms', ({ duration, saved }) => {
-    const next = input({ key: 'key-news', number: 7, title: 'News', duration });
+    // The replay input reports its recording's length: a live source stores no play time.
+    { duration: 60000, saved: 0, type: 'Replay' },
+  ])('change input to one of $duration ms stores $saved ms', ({ duration, saved, type }) => {
+    const next = input({ key: 'key-news', number: 7, title: 'News', duration, type });
     const after = changeInput(
       command({ savedDurationMs: 30000 }),
       next,

@@ -158,6 +158,11 @@ describe('a drop on the Segment cell', () => {
     expect(cueWithCommands(cue({ manualDuration: true }), [made], [], 5).laenge).toBe('05:00');
   });
 
+  it('gives a live source the default image duration, whatever duration it reports', () => {
+    const dropped = { key: 'r', number: 8, title: 'Replay - A', type: 'Replay', duration: 60000 };
+    expect(commandFromDrop(dropped, settings).savedDurationMs).toBe(5000);
+  });
+
   it('makes SelectIndex with the transition for an item of a list', () => {
     const made = commandFromDrop(
       {
