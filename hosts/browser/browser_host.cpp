@@ -138,6 +138,12 @@ struct BrowserHost::Connection {
   size_t budget = 0;
   // Refused before its body was read: what follows on the socket is not a request.
   bool close_after = false;
+  // The head of the request was read whole (admit() saw it); a request that never got that far
+  // was cut by its deadline or was not HTTP, and the connection ends with it.
+  bool head_in = false;
+  // A request on it showed the token: its slot is never taken for a newcomer.
+  std::atomic<bool> proven = false;
+  bool cut = false;  // connections_mutex_: shut down to make room, its thread still ending
 
   std::array<char, 16 * 1024> buffer{};
   size_t begin = 0;
@@ -341,7 +347,7 @@ void BrowserHost::run() {
 
     std::lock_guard lock(connections_mutex_);
     reapConnections();
-    if (connections_.size() >= kMaxConnections) {
+    if (!makeRoom()) {
       const std::string why = "too many connections to the page host";
       const std::string busy =
           "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
@@ -376,6 +382,28 @@ void BrowserHost::reapConnections() {
   }
 }
 
+bool BrowserHost::makeRoom() {
+  size_t open = 0;
+  size_t unproven = 0;
+  Connection* oldest = nullptr;
+  for (const auto& c : connections_) {
+    if (c->done || c->cut) continue;
+    ++open;
+    if (c->proven) continue;
+    ++unproven;
+    if (oldest == nullptr) oldest = c.get();
+  }
+  if (open < kMaxConnections && unproven < kMaxUnproven) return true;
+  // Full: the connection that has waited longest without showing the token goes. The page's own
+  // requests arrive whole in well under a millisecond on loopback, so a crowd of connections
+  // that trickle or idle can no longer keep it out; slots of connections that showed the token
+  // are never taken.
+  if (oldest == nullptr) return false;
+  ::shutdown(oldest->fd, SHUT_RDWR);
+  oldest->cut = true;
+  return true;
+}
+
 void BrowserHost::serveConnection(const std::shared_ptr<Connection>& connection) {
   Connection& c = *connection;
   t_connection = &c;
@@ -386,9 +414,13 @@ void BrowserHost::serveConnection(const std::shared_ptr<Connection>& connection)
     c.deadline = Clock::now() + arrival_.load();
     c.budget = kMaxHead;
     c.close_after = false;
+    c.head_in = false;
     bool closed = false;
     const bool ok = server_->serve(stream, count == kMaxRequestsPerConnection, closed);
-    if (!ok || closed || c.close_after) break;
+    // httplib answers a head that did not arrive in time (or is not HTTP) with a 400 and would
+    // read on: the next line would start a fresh deadline, and a client sending a line now and
+    // then would keep the connection for ever.
+    if (!ok || closed || c.close_after || !c.head_in) break;
   }
   t_connection = nullptr;
   std::lock_guard lock(connections_mutex_);
@@ -436,6 +468,7 @@ void BrowserHost::sendToClients(const std::string& text) {
 
 bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
   Connection* connection = t_connection;
+  if (connection != nullptr) connection->head_in = true;
   const auto refuse = [&](int status, const std::string& text) {
     plain(res, status, text);
     // The body was not read: the connection cannot carry another request.
@@ -464,6 +497,7 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Set-Cookie",
                    std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     res.set_redirect("/", 303);
+    if (connection != nullptr) connection->proven = true;
     if (connection != nullptr && hasBody(req)) connection->close_after = true;
     return false;
   }
@@ -474,6 +508,7 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     return refuse(401,
                   "unauthorized: open the address with the token that Cuvelo printed at start");
   }
+  if (connection != nullptr) connection->proven = true;
   const size_t limit = req.path == "/bridge/call" ? kMaxCallBody : kMaxBody;
   if (const auto length = declaredLength(req); length && *length > limit) {
     return refuse(413, "request too large: at most " + std::to_string(limit) + " bytes");

@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -544,6 +546,50 @@ TEST(BrowserHost, SlowClientsNeitherDelayCallsNorStayForever) {
   }
   reader.join();
   EXPECT_TRUE(closed.load());
+}
+
+TEST(BrowserHost, ConnectionsThatTrickleAreCutAndLeaveRoomForThePage) {
+  Running r;
+  r.host.setRequestDeadline(2s);
+  r.bridge.add("Ping", [] { return std::string("pong"); });
+  // More connections than the host serves at once, each sending one header line every 200 ms:
+  // every line comes long before any idle time runs out, the head as a whole never comes.
+  std::vector<Socket> slow;
+  for (size_t i = 0; i < BrowserHost::kMaxConnections + 16; ++i) {
+    slow.emplace_back(r.host.port());
+    ASSERT_TRUE(slow.back().send("GET /index.html HTTP/1.1\r\n" + hostHeader(r.host.port())));
+  }
+  std::vector<bool> closed(slow.size(), false);
+  std::atomic<bool> all_closed{false};
+  std::thread trickler([&] {
+    for (int round = 0; round < 75 && !all_closed; ++round) {  // 15 s at most
+      std::this_thread::sleep_for(200ms);
+      bool open = false;
+      for (size_t i = 0; i < slow.size(); ++i) {
+        if (closed[i]) continue;
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(slow[i].fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+        }
+        closed[i] = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                    !slow[i].send("X-Line-" + std::to_string(round) + ": a\r\n");
+        open = open || !closed[i];
+      }
+      all_closed = !open;
+    }
+  });
+  // The page gets through while they hold their connections.
+  auto c = r.client();
+  auto call = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
+  auto page = c.Get("/index.html");
+  trickler.join();
+  ASSERT_TRUE(call);
+  ASSERT_EQ(call->status, 200);
+  EXPECT_EQ(json::parse(call->body)["result"], "pong");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_TRUE(all_closed.load()) << std::count(closed.begin(), closed.end(), false)
+                                 << " connections still open";
 }
 
 TEST(BrowserHost, AcceptedConnectionsSendWithoutDelay) {
