@@ -39,6 +39,13 @@ constexpr size_t kMaxHead = 64 * 1024;
 // One wait for a socket to become readable or writable.
 constexpr auto kSocketWait = 5s;
 constexpr size_t kMaxRequestsPerConnection = 10000;
+// The page loads its scripts, styles and worker from here, its pictures are data: URLs (the
+// thumbnails, the logo, the QR codes), and it reaches vMix only through the pass-through, so
+// nothing needs another origin. Nothing inline either: React sets style properties through the
+// DOM, which a policy does not govern, and the built page has no inline script or <style>.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'self'; worker-src 'self'; style-src 'self'; "
+    "img-src 'self' data:; connect-src 'self'; base-uri 'none'; frame-ancestors 'none'";
 
 void plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
@@ -109,6 +116,16 @@ bool hasBody(const httplib::Request& req) {
   const auto length = declaredLength(req);
   return req.has_header("Transfer-Encoding") || (length && *length > 0) ||
          (!length && req.has_header("Content-Length"));
+}
+
+// Whether a Content-Type names plain XML (not XHTML, SVG or another active kind).
+bool isXml(std::string_view type) {
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+  std::string lower(type);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "text/xml" || lower == "application/xml";
 }
 
 // Waits until `fd` is ready for `events` or `deadline` passes.
@@ -258,6 +275,9 @@ BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::A
   // What the answers announce; serveConnection() keeps to it.
   server_->set_keep_alive_timeout(kIdle.count());
   server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
+  // Every answer, refusals included; the pass-through replaces the policy with its own.
+  server_->set_default_headers(
+      {{"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", kPagePolicy}});
   // A page expecting "100 Continue" is refused before it sends the body, not after.
   server_->set_expect_100_continue_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
@@ -351,7 +371,8 @@ void BrowserHost::run() {
       const std::string why = "too many connections to the page host";
       const std::string busy =
           "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
-          std::to_string(why.size()) + "\r\nConnection: close\r\n\r\n" + why;
+          std::to_string(why.size()) +
+          "\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" + why;
       [[maybe_unused]] auto n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
       ::close(fd);
       continue;
@@ -478,6 +499,9 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     }
     return false;
   };
+  // Two Host headers would let one name pass the check below and another reach whatever reads
+  // the request after it.
+  if (req.get_header_value_count("Host") > 1) return refuse(400, "bad request: more than one Host");
   const std::string port = std::to_string(port_);
   // A page from another site that got a name of its own resolved to 127.0.0.1 (DNS rebinding)
   // sends that name here; only our own addresses are served.
@@ -630,6 +654,10 @@ void BrowserHost::routes() {
   });
 
   auto pass_through = [this](const httplib::Request& req, httplib::Response& res) {
+    // What comes back is vMix's, served on our origin where the access cookie lives: it must
+    // never become a page of ours. A sandbox gives it an origin of its own and runs no script.
+    res.headers.erase("Content-Security-Policy");
+    res.set_header("Content-Security-Policy", "sandbox");
     const std::string host = req.matches[1];
     const int port = std::stoi(req.matches[2]);
     const std::string target = host + ":" + std::to_string(port);
@@ -659,9 +687,11 @@ void BrowserHost::routes() {
       return;
     }
     res.status = r->status;
-    res.set_content(r->body, r->get_header_value("Content-Type").empty()
-                                 ? std::string("text/plain")
-                                 : r->get_header_value("Content-Type"));
+    // vMix answers XML (its state) or plain text (a function's result); any other type it
+    // names, text/html above all, is served as text.
+    res.set_content(r->body, isXml(r->get_header_value("Content-Type"))
+                                 ? "text/xml; charset=utf-8"
+                                 : "text/plain; charset=utf-8");
   };
   s.Get(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);
   s.Post(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);
