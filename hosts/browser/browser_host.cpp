@@ -19,6 +19,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "hosts/page_policy.h"
 #include "net/cookies.h"
 #include "net/tokens.h"
 #include "vmix/vmix_address.h"
@@ -39,13 +40,6 @@ constexpr size_t kMaxHead = 64 * 1024;
 // One wait for a socket to become readable or writable.
 constexpr auto kSocketWait = 5s;
 constexpr size_t kMaxRequestsPerConnection = 10000;
-// The page loads its scripts, styles and worker from here, its pictures are data: URLs (the
-// thumbnails, the logo, the QR codes), and it reaches vMix only through the pass-through, so
-// nothing needs another origin. Nothing inline either: React sets style properties through the
-// DOM, which a policy does not govern, and the built page has no inline script or <style>.
-constexpr const char* kPagePolicy =
-    "default-src 'none'; script-src 'self'; worker-src 'self'; style-src 'self'; "
-    "img-src 'self' data:; connect-src 'self'; base-uri 'none'; frame-ancestors 'none'";
 
 void plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
@@ -277,7 +271,7 @@ BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::A
   server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
   // Every answer, refusals included; the pass-through replaces the policy with its own.
   server_->set_default_headers(
-      {{"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", kPagePolicy}});
+      {{"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", pagePolicy(false)}});
   // A page expecting "100 Continue" is refused before it sends the body, not after.
   server_->set_expect_100_continue_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
