@@ -4,7 +4,7 @@ import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { test as base } from '@playwright/test';
+import { test as base, expect } from '@playwright/test';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const binary = process.env.CUVELO_BINARY ?? join(repoRoot, 'build', 'cuvelo');
@@ -294,6 +294,18 @@ export const test = base.extend<{
   backendSettings: BackendSettings;
 }>({
   backendSettings: [{ language: 'EN', theme: 'dark' }, { option: true }],
+
+  // The host's Content-Security-Policy must let the page do all it does: whatever it blocks
+  // (Chromium reports each refusal on the console) fails the test that met it.
+  page: async ({ page }, use) => {
+    const refused: string[] = [];
+    page.on('console', (message) => {
+      const text = message.text();
+      if (text.includes('Content Security Policy')) refused.push(text.slice(0, 300));
+    });
+    await use(page);
+    expect(refused, 'the page met its Content-Security-Policy').toEqual([]);
+  },
 
   // Playwright reads the fixture's dependencies from this (empty) destructuring.
   // eslint-disable-next-line no-empty-pattern

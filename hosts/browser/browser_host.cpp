@@ -19,6 +19,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "hosts/page_policy.h"
 #include "net/cookies.h"
 #include "net/tokens.h"
 #include "vmix/vmix_address.h"
@@ -111,6 +112,16 @@ bool hasBody(const httplib::Request& req) {
          (!length && req.has_header("Content-Length"));
 }
 
+// Whether a Content-Type names plain XML (not XHTML, SVG or another active kind).
+bool isXml(std::string_view type) {
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+  std::string lower(type);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "text/xml" || lower == "application/xml";
+}
+
 // Waits until `fd` is ready for `events` or `deadline` passes.
 bool waitFor(int fd, short events, Clock::time_point deadline) {
   for (;;) {
@@ -138,6 +149,12 @@ struct BrowserHost::Connection {
   size_t budget = 0;
   // Refused before its body was read: what follows on the socket is not a request.
   bool close_after = false;
+  // The head of the request was read whole (admit() saw it); a request that never got that far
+  // was cut by its deadline or was not HTTP, and the connection ends with it.
+  bool head_in = false;
+  // A request on it showed the token: its slot is never taken for a newcomer.
+  std::atomic<bool> proven = false;
+  bool cut = false;  // connections_mutex_: shut down to make room, its thread still ending
 
   std::array<char, 16 * 1024> buffer{};
   size_t begin = 0;
@@ -252,6 +269,9 @@ BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::A
   // What the answers announce; serveConnection() keeps to it.
   server_->set_keep_alive_timeout(kIdle.count());
   server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
+  // Every answer, refusals included; the pass-through replaces the policy with its own.
+  server_->set_default_headers(
+      {{"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", pagePolicy(false)}});
   // A page expecting "100 Continue" is refused before it sends the body, not after.
   server_->set_expect_100_continue_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
@@ -341,11 +361,12 @@ void BrowserHost::run() {
 
     std::lock_guard lock(connections_mutex_);
     reapConnections();
-    if (connections_.size() >= kMaxConnections) {
+    if (!makeRoom()) {
       const std::string why = "too many connections to the page host";
       const std::string busy =
           "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
-          std::to_string(why.size()) + "\r\nConnection: close\r\n\r\n" + why;
+          std::to_string(why.size()) +
+          "\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" + why;
       [[maybe_unused]] auto n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
       ::close(fd);
       continue;
@@ -376,6 +397,28 @@ void BrowserHost::reapConnections() {
   }
 }
 
+bool BrowserHost::makeRoom() {
+  size_t open = 0;
+  size_t unproven = 0;
+  Connection* oldest = nullptr;
+  for (const auto& c : connections_) {
+    if (c->done || c->cut) continue;
+    ++open;
+    if (c->proven) continue;
+    ++unproven;
+    if (oldest == nullptr) oldest = c.get();
+  }
+  if (open < kMaxConnections && unproven < kMaxUnproven) return true;
+  // Full: the connection that has waited longest without showing the token goes. The page's own
+  // requests arrive whole in well under a millisecond on loopback, so a crowd of connections
+  // that trickle or idle can no longer keep it out; slots of connections that showed the token
+  // are never taken.
+  if (oldest == nullptr) return false;
+  ::shutdown(oldest->fd, SHUT_RDWR);
+  oldest->cut = true;
+  return true;
+}
+
 void BrowserHost::serveConnection(const std::shared_ptr<Connection>& connection) {
   Connection& c = *connection;
   t_connection = &c;
@@ -386,9 +429,13 @@ void BrowserHost::serveConnection(const std::shared_ptr<Connection>& connection)
     c.deadline = Clock::now() + arrival_.load();
     c.budget = kMaxHead;
     c.close_after = false;
+    c.head_in = false;
     bool closed = false;
     const bool ok = server_->serve(stream, count == kMaxRequestsPerConnection, closed);
-    if (!ok || closed || c.close_after) break;
+    // httplib answers a head that did not arrive in time (or is not HTTP) with a 400 and would
+    // read on: the next line would start a fresh deadline, and a client sending a line now and
+    // then would keep the connection for ever.
+    if (!ok || closed || c.close_after || !c.head_in) break;
   }
   t_connection = nullptr;
   std::lock_guard lock(connections_mutex_);
@@ -436,6 +483,7 @@ void BrowserHost::sendToClients(const std::string& text) {
 
 bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
   Connection* connection = t_connection;
+  if (connection != nullptr) connection->head_in = true;
   const auto refuse = [&](int status, const std::string& text) {
     plain(res, status, text);
     // The body was not read: the connection cannot carry another request.
@@ -445,6 +493,9 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     }
     return false;
   };
+  // Two Host headers would let one name pass the check below and another reach whatever reads
+  // the request after it.
+  if (req.get_header_value_count("Host") > 1) return refuse(400, "bad request: more than one Host");
   const std::string port = std::to_string(port_);
   // A page from another site that got a name of its own resolved to 127.0.0.1 (DNS rebinding)
   // sends that name here; only our own addresses are served.
@@ -464,6 +515,7 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Set-Cookie",
                    std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     res.set_redirect("/", 303);
+    if (connection != nullptr) connection->proven = true;
     if (connection != nullptr && hasBody(req)) connection->close_after = true;
     return false;
   }
@@ -474,6 +526,7 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     return refuse(401,
                   "unauthorized: open the address with the token that Cuvelo printed at start");
   }
+  if (connection != nullptr) connection->proven = true;
   const size_t limit = req.path == "/bridge/call" ? kMaxCallBody : kMaxBody;
   if (const auto length = declaredLength(req); length && *length > limit) {
     return refuse(413, "request too large: at most " + std::to_string(limit) + " bytes");
@@ -595,6 +648,10 @@ void BrowserHost::routes() {
   });
 
   auto pass_through = [this](const httplib::Request& req, httplib::Response& res) {
+    // What comes back is vMix's, served on our origin where the access cookie lives: it must
+    // never become a page of ours. A sandbox gives it an origin of its own and runs no script.
+    res.headers.erase("Content-Security-Policy");
+    res.set_header("Content-Security-Policy", "sandbox");
     const std::string host = req.matches[1];
     const int port = std::stoi(req.matches[2]);
     const std::string target = host + ":" + std::to_string(port);
@@ -624,9 +681,11 @@ void BrowserHost::routes() {
       return;
     }
     res.status = r->status;
-    res.set_content(r->body, r->get_header_value("Content-Type").empty()
-                                 ? std::string("text/plain")
-                                 : r->get_header_value("Content-Type"));
+    // vMix answers XML (its state) or plain text (a function's result); any other type it
+    // names, text/html above all, is served as text.
+    res.set_content(r->body, isXml(r->get_header_value("Content-Type"))
+                                 ? "text/xml; charset=utf-8"
+                                 : "text/plain; charset=utf-8");
   };
   s.Get(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);
   s.Post(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);

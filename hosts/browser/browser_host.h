@@ -41,10 +41,16 @@ namespace cuvelo::hosts {
 //
 // Connections: one thread each (not a fixed pool), so that event streams, slow clients and calls
 // that wait never take the thread another call needs; at most kMaxConnections at once, of which
-// at most kMaxEventStreams event streams. A request must arrive whole within kArrival.
+// at most kMaxEventStreams event streams and at most kMaxUnproven that have not (yet) shown the
+// token. When either bound is reached, a newcomer takes the slot of the oldest connection that
+// has not shown the token; only when every connection has shown it is the newcomer refused (503).
+// A request must arrive whole within kArrival of its first byte; one that does not ends its
+// connection.
 class BrowserHost final : public platform::Dialogs, public platform::Shell {
  public:
   static constexpr size_t kMaxConnections = 512;
+  // A quarter of the slots (128) stays for connections that showed the token: the page's own.
+  static constexpr size_t kMaxUnproven = kMaxConnections / 4 * 3;
   static constexpr size_t kMaxEventStreams = 256;
   static constexpr std::chrono::seconds kArrival{10};
   static constexpr std::chrono::seconds kIdle{10};
@@ -102,6 +108,9 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   bool admit(const httplib::Request& req, httplib::Response& res);
   void serveConnection(const std::shared_ptr<Connection>& connection);
   void reapConnections();  // connections_mutex_ held
+  // Whether a newcomer may be served, cutting the oldest connection without the token when the
+  // bounds are reached; connections_mutex_ held.
+  bool makeRoom();
   Result<std::string> ask(bridge::json event);
   void answerDialog(const std::string& id, const std::string& answer);
   void sendToClients(const std::string& frame);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/text.h"
+#include "hosts/page_policy.h"
 
 namespace cuvelo::hosts {
 namespace {
@@ -159,8 +160,19 @@ void serveAsset(WebKitURISchemeRequest* request, gpointer data) {
   GInputStream* stream =
       g_memory_input_stream_new_from_data(asset->data.data(), asset->data.size(), nullptr);
   const std::string mime(asset->mime.substr(0, asset->mime.find(';')));
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(asset->data.size()),
-                                   mime.c_str());
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->data.size()));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  // WebKit applies a policy from these headers to a page of our own scheme as to one from the
+  // web. With headers it takes the type from them too: a style sheet without one is not parsed.
+  static const std::string policy = pagePolicy(true);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", std::string(asset->mime).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes them
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
   g_object_unref(stream);
 }
 
@@ -313,6 +325,11 @@ int DesktopHost::run(const DesktopHooks& hooks) {
   webkit_settings_set_enable_developer_extras(settings, std::getenv("CUVELO_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   keepTimersOnTime(settings);
+  // The window's tests read what the page reports (its policy's refusals among it).
+  if (const char* console = std::getenv("CUVELO_WEBKIT_CONSOLE");
+      console != nullptr && std::string_view(console) == "1") {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  }
   const GdkRGBA background{15 / 255.0, 15 / 255.0, 15 / 255.0, 1.0};
   webkit_web_view_set_background_color(impl.view, &background);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(onDecidePolicy), &impl);

@@ -10,10 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -350,6 +354,81 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
   vmix_thread.join();
 }
 
+// The pass-through serves another program's answers on our origin, next to the access cookie.
+TEST(BrowserHost, PassThroughAnswersCanNeverBecomeAPage) {
+  httplib::Server vmix;
+  vmix.Get("/api/", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("<html><script>alert(document.cookie)</script></html>",
+                    req.get_param_value("type"));
+  });
+  const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
+  std::thread vmix_thread([&] { vmix.listen_after_bind(); });
+
+  Running r;
+  r.host.setPassThroughTargets({"127.0.0.1:" + std::to_string(vmix_port)});
+  auto c = r.client();
+  const struct {
+    std::string upstream;
+    std::string served;
+  } cases[] = {{"text/html", "text/plain; charset=utf-8"},
+               {"text/html; charset=utf-8", "text/plain; charset=utf-8"},
+               {"application/xhtml+xml", "text/plain; charset=utf-8"},
+               {"image/svg+xml", "text/plain; charset=utf-8"},
+               {"application/javascript", "text/plain; charset=utf-8"},
+               {"text/plain", "text/plain; charset=utf-8"},
+               {"text/xml", "text/xml; charset=utf-8"},
+               {"Application/XML; charset=utf-8", "text/xml; charset=utf-8"}};
+  for (const auto& k : cases) {
+    auto res = c.Get("/vmix/127.0.0.1:" + std::to_string(vmix_port) +
+                     "/api/?type=" + httplib::detail::encode_query_param(k.upstream));
+    ASSERT_TRUE(res) << k.upstream;
+    EXPECT_EQ(res->status, 200) << k.upstream;
+    EXPECT_EQ(res->get_header_value("Content-Type"), k.served) << k.upstream;
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << k.upstream;
+    EXPECT_EQ(res->get_header_value_count("Content-Security-Policy"), 1u) << k.upstream;
+    EXPECT_EQ(res->get_header_value("Content-Security-Policy"), "sandbox") << k.upstream;
+  }
+  // Refusals and failures of the pass-through carry the same headers.
+  auto refused = c.Get("/vmix/127.0.0.1:1/api/");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  EXPECT_EQ(refused->get_header_value("Content-Security-Policy"), "sandbox");
+  vmix.stop();
+  vmix_thread.join();
+}
+
+// The directives of a Content-Security-Policy header, each with its sources.
+std::map<std::string, std::string> directives(const std::string& policy) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(policy);
+  for (std::string part; std::getline(in, part, ';');) {
+    const auto begin = part.find_first_not_of(' ');
+    if (begin == std::string::npos) continue;
+    const auto space = part.find(' ', begin);
+    out[part.substr(begin, space - begin)] =
+        space == std::string::npos ? "" : part.substr(space + 1);
+  }
+  return out;
+}
+
+TEST(BrowserHost, PagesRunOnlyTheirOwnScriptsAndReachOnlyThisHost) {
+  Running r;
+  auto c = r.client();
+  for (const char* path : {"/", "/index.html"}) {
+    auto res = c.Get(path);
+    ASSERT_TRUE(res) << path;
+    ASSERT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    auto policy = directives(res->get_header_value("Content-Security-Policy"));
+    EXPECT_EQ(policy["default-src"], "'none'") << path;
+    EXPECT_EQ(policy["script-src"], "'self'") << path;
+    EXPECT_EQ(policy["worker-src"], "'self'") << path;
+    EXPECT_EQ(policy["connect-src"], "'self'") << path;
+    EXPECT_EQ(policy["img-src"], "'self' data:") << path;
+    EXPECT_EQ(policy["style-src"], "'self'") << path;
+  }
+}
+
 TEST(BrowserHost, AFileCallAnswersWhileDialogsAndVmixCallsWait) {
   // A vMix that answers only when the test lets it.
   httplib::Server vmix;
@@ -439,7 +518,11 @@ TEST(BrowserHost, ServesOnlyItsOwnHostNames) {
                {"evil.example", 403},
                {"127.0.0.1", 403},
                {"127.0.0.1:1" + port, 403},
-               {"localhost.evil.example:" + port, 403}};
+               {"localhost.evil.example:" + port, 403},
+               // A second name after a good one, or the good one twice: one Host only.
+               {"127.0.0.1:" + port + "\r\nHost: evil.example:" + port, 400},
+               {"evil.example:" + port + "\r\nHost: 127.0.0.1:" + port, 400},
+               {"127.0.0.1:" + port + "\r\nHost: 127.0.0.1:" + port, 400}};
   for (const auto& c : cases) {
     Socket s(r.host.port());
     ASSERT_TRUE(s.send("POST /bridge/call HTTP/1.1\r\nHost: " + c.host +
@@ -544,6 +627,50 @@ TEST(BrowserHost, SlowClientsNeitherDelayCallsNorStayForever) {
   }
   reader.join();
   EXPECT_TRUE(closed.load());
+}
+
+TEST(BrowserHost, ConnectionsThatTrickleAreCutAndLeaveRoomForThePage) {
+  Running r;
+  r.host.setRequestDeadline(2s);
+  r.bridge.add("Ping", [] { return std::string("pong"); });
+  // More connections than the host serves at once, each sending one header line every 200 ms:
+  // every line comes long before any idle time runs out, the head as a whole never comes.
+  std::vector<Socket> slow;
+  for (size_t i = 0; i < BrowserHost::kMaxConnections + 16; ++i) {
+    slow.emplace_back(r.host.port());
+    ASSERT_TRUE(slow.back().send("GET /index.html HTTP/1.1\r\n" + hostHeader(r.host.port())));
+  }
+  std::vector<bool> closed(slow.size(), false);
+  std::atomic<bool> all_closed{false};
+  std::thread trickler([&] {
+    for (int round = 0; round < 75 && !all_closed; ++round) {  // 15 s at most
+      std::this_thread::sleep_for(200ms);
+      bool open = false;
+      for (size_t i = 0; i < slow.size(); ++i) {
+        if (closed[i]) continue;
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(slow[i].fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+        }
+        closed[i] = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                    !slow[i].send("X-Line-" + std::to_string(round) + ": a\r\n");
+        open = open || !closed[i];
+      }
+      all_closed = !open;
+    }
+  });
+  // The page gets through while they hold their connections.
+  auto c = r.client();
+  auto call = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
+  auto page = c.Get("/index.html");
+  trickler.join();
+  ASSERT_TRUE(call);
+  ASSERT_EQ(call->status, 200);
+  EXPECT_EQ(json::parse(call->body)["result"], "pong");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_TRUE(all_closed.load()) << std::count(closed.begin(), closed.end(), false)
+                                 << " connections still open";
 }
 
 TEST(BrowserHost, AcceptedConnectionsSendWithoutDelay) {
