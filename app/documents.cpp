@@ -406,13 +406,17 @@ Result<> Documents::quickSave(const plan::Plan& plan) {
   }
   addRecent(chosen);
   auto written = savePlanToPath(plan, chosen);
-  if (written) {
-    {
-      std::lock_guard lock(state_mutex_);
-      state_.plan = plan;
-    }
-    emit("file-saved", chosen);
+  if (!written) {
+    // Nothing reached the disk: the plan stays unsaved, so closing and quitting still ask.
+    std::lock_guard lock(state_mutex_);
+    state_.unsaved = true;
+    return written;
   }
+  {
+    std::lock_guard lock(state_mutex_);
+    state_.plan = plan;
+  }
+  emit("file-saved", chosen);
   return written;
 }
 

@@ -204,6 +204,24 @@ TEST(QuickSave, AsksForAPathOnlyWhenThePlanHasNoFile) {
   EXPECT_EQ(h.dialogs.fileDialogs().back().title, "Cuvelo öffnen...");
 }
 
+// A write that fails (here: the folder is gone) leaves the plan unsaved, so that closing and
+// quitting still ask; a path chosen in the dialog stays the current file all the same.
+TEST(QuickSave, AFailedWriteKeepsTheUnsavedMark) {
+  Harness h;
+  const json plan = h.newPlan("Show");
+  const fs::path gone = h.dir.path() / "gone" / "Show.cuvelo";
+  for (const bool chosen_in_dialog : {false, true}) {
+    h.ok("SetCurrentFilePath", {chosen_in_dialog ? "" : gone.string()});
+    h.ok("MarkPlanAsModified", {plan});
+    h.dialogs.script({{gone.string()}});
+    const auto saved = h.call("QuickSave", {plan});
+    EXPECT_FALSE(saved.ok) << chosen_in_dialog;
+    EXPECT_NE(saved.error.find(gone.string()), std::string::npos) << saved.error;
+    EXPECT_EQ(h.ok("HasUnsavedChanges"), true) << chosen_in_dialog;
+    EXPECT_EQ(h.ok("GetCurrentFilePath"), gone.string()) << chosen_in_dialog;
+  }
+}
+
 TEST(SavePlanToPath, CompletesChecksAndWritesWholeFiles) {
   Harness h;
   json plan = h.newPlan();

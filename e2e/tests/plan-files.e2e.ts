@@ -1,4 +1,4 @@
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, test } from '../fixtures';
@@ -114,4 +114,61 @@ test('a brand-new plan shows the unsaved mark and closing it asks first', async 
   await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ohne Speichern schließen?');
   await answer('Ja');
   await expect(page.getByTestId('welcome-screen')).toBeVisible();
+});
+
+test('a quick save that cannot write says why, offers Save As, and a cancel keeps the mark', async ({
+  page,
+  backend,
+}) => {
+  await page.goto(backend.url);
+  await page.getByTestId('welcome-create').click();
+  await page.getByTestId('plan-name-input').fill('Late Show');
+  await page.getByTestId('plan-name-save').click();
+  const folder = join(backend.documents, 'shows');
+  await mkdir(folder);
+  const path = join(folder, 'Late Show.cuvelo');
+  await page.getByTestId('save-menu').click();
+  await page.getByTestId('menu-save-as').click();
+  await answerFileDialog(page, path);
+  await expect(page.getByTestId('modified-dot')).toBeHidden();
+
+  const edit = async (sendung: string) => {
+    await page.getByTestId('open-plan-data').click();
+    await page.getByTestId('plan-data-sendung').fill(sendung);
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('modified-dot')).toBeVisible();
+  };
+  await edit('Late Magazine');
+
+  // Root writes into read-only folders, so the failures made here are ones no user escapes: the
+  // folder removed, then a file where the folder was.
+  const failures: Array<[string, () => Promise<void>, string]> = [
+    ['removed', () => rm(folder, { recursive: true }), 'No such file or directory'],
+    ['a file', () => writeFile(folder, 'not a folder'), 'Not a directory'],
+  ];
+  const dialog = page.getByTestId('host-dialog');
+  for (const [what, breakFolder, reason] of failures) {
+    await breakFolder();
+    await page.keyboard.press('Control+s');
+    const toast = page
+      .getByTestId('toast')
+      .filter({ hasText: `Could not save Late Show.cuvelo: create ${path}: ${reason}` });
+    await expect(toast, what).toBeVisible();
+    await expect(dialog.getByTestId('host-dialog-path')).toBeVisible();
+    await dialog.getByTestId('host-dialog-cancel').click();
+    await expect(dialog).toBeHidden();
+    await expect(page.getByTestId('modified-dot'), what).toBeVisible();
+    await expect(page).toHaveTitle('Cuvelo - Late Show.cuvelo •');
+    await expect(page.getByTestId('toast'), what).toHaveCount(1);
+    await toast.click();
+    await expect(page.getByTestId('toast')).toHaveCount(0);
+  }
+
+  // With the folder back, the same key saves to the same file and the mark goes.
+  await rm(folder);
+  await mkdir(folder);
+  await page.keyboard.press('Control+s');
+  await expect(page.getByTestId('toast').filter({ hasText: 'Plan saved' })).toBeVisible();
+  await expect(page.getByTestId('modified-dot')).toBeHidden();
+  expect(await readFile(path, 'utf8')).toContain('sendung: Late Magazine');
 });

@@ -50,3 +50,12 @@ export function testCommand(id: string, fields: Partial<VmixCommand> = {}): Vmix
     ...fields,
   };
 }
+
+/** Thumbnails a plan file may hold that are no pictures: each a URL the page would load. */
+export const NO_PICTURES = [
+  '/vmix/127.0.0.1:8088/api/?Function=FadeToBlack',
+  'http://127.0.0.9:8088/track.png',
+  'data:text/html;base64,PGI+',
+  'javascript:alert(1)',
+  'cam1.jpg',
+];

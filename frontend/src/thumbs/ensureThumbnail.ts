@@ -1,4 +1,5 @@
 import type { VmixInput } from '../model/vmix';
+import { safePicture } from './picture';
 import { thumbnailCache, type ThumbnailCache } from './thumbnailCache';
 
 export interface EnsureThumbnailDeps {
@@ -25,7 +26,8 @@ export async function ensureThumbnail(
   isAds: boolean,
   deps: EnsureThumbnailDeps,
 ): Promise<string | undefined> {
-  if (input.thumbnail) return input.thumbnail;
+  const own = safePicture(input.thumbnail);
+  if (own) return own;
   const cache = deps.cache ?? thumbnailCache;
   const cached =
     (input.key ? cache.get(input.key, Infinity) : undefined) ??
@@ -33,9 +35,8 @@ export async function ensureThumbnail(
   if (cached) return cached;
   if (!deps.snapshotProxyEnabled || !input.key) return undefined;
   try {
-    const dataUrl = await deps.fetchSnapshot(input.key);
-    if (typeof dataUrl !== 'string' || !dataUrl.startsWith('data:')) return undefined;
-    cache.set(input.key, dataUrl);
+    const dataUrl = safePicture(await deps.fetchSnapshot(input.key));
+    if (dataUrl) cache.set(input.key, dataUrl);
     return dataUrl;
   } catch {
     return undefined;

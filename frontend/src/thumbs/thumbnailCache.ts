@@ -2,12 +2,16 @@
 // and the cue editor. Images are data URLs from the backend's thumbnail operations; entries
 // expire by age when read.
 import type { VmixInput } from '../model/vmix';
+import { isSafePicture } from './picture';
 
 /** How old an entry may be when a caller names no age of its own. */
 export const DEFAULT_MAX_AGE_MS = 60_000;
 
 export interface ThumbnailCache {
-  /** Stores `dataUrl` under `key` with the current time; an empty key is ignored. */
+  /**
+   * Stores `dataUrl` under `key` with the current time; an empty key, or a value that is no
+   * picture (`isSafePicture`), is ignored.
+   */
   set(key: string, dataUrl: string): void;
   /** The entry when younger than `maxAgeMs`; an older one is deleted and nothing returned. */
   get(key: string, maxAgeMs?: number): string | undefined;
@@ -28,7 +32,7 @@ export function createThumbnailCache(now: () => number = () => Date.now()): Thum
 
   const cache: ThumbnailCache = {
     set(key, dataUrl) {
-      if (!key) return;
+      if (!key || !isSafePicture(dataUrl)) return;
       entries.set(key, { dataUrl, timestamp: now() });
     },
     get(key, maxAgeMs = DEFAULT_MAX_AGE_MS) {

@@ -3,6 +3,7 @@ import { offeredInputs } from '../../catalog/inputKinds';
 import { InputOptions } from '../../components/InputOptions';
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput } from '../../model/vmix';
+import { safePicture } from '../../thumbs/picture';
 
 /**
  * The input field: main, then ads, grouped by kind; video lists only for the list entries.
@@ -122,7 +123,7 @@ export function InputDetails({
   mock: boolean;
 }) {
   const { t } = useI18n();
-  const url = thumb?.state === 'done' ? thumb.url : undefined;
+  const url = thumb?.state === 'done' ? safePicture(thumb.url) : undefined;
   return (
     <div className="builder-details" data-testid="builder-input-details">
       <div className="builder-thumb">

@@ -4,6 +4,7 @@ import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { commandPicture } from '../../thumbs/picture';
 import { FireButton } from '../../ui/FireButton';
 import { errorText, useServices } from '../../ui/services';
 import type { CommandBuilderProps } from '../builder/types';
@@ -346,7 +347,7 @@ function CommandEntry(props: CommandEntryProps) {
   const { t } = useI18n();
   const lineBreak = isLineBreak(command);
   const inputKey = command.inputKey || command.vmixInput;
-  const image = command.thumbnail || findInput(inputs, inputKey)?.thumbnail;
+  const image = commandPicture(command, findInput(inputs, inputKey));
   const title = commandInputTitle(command);
 
   const removeButton = (

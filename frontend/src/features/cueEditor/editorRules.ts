@@ -4,6 +4,7 @@
 import { PLAYABLE_FUNCTIONS, rowIcon, TRANSITIONS } from '../../catalog/functions';
 import type { CueItem, CueOverlay, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { safePicture } from '../../thumbs/picture';
 import { cueOverlayEntries, OVERLAY_CHANNELS } from '../../plan/showOverlays';
 import {
   changeInput,
@@ -151,7 +152,7 @@ export function retarget(command: VmixCommand, input: VmixInput): VmixCommand {
   const fn = command.vmixCommand;
   const icon = INPUT_CHANGE_ICONS.has(fn) ? rowIcon(fn) : '🎬';
   return {
-    ...changeInput(command, input, input.thumbnail || command.thumbnail),
+    ...changeInput(command, input, safePicture(input.thumbnail) ?? command.thumbnail),
     name: `${icon} ${fn}: ${input.title}`,
   };
 }

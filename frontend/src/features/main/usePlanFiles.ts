@@ -5,6 +5,9 @@ import { errorText, type Services } from '../../ui/services';
 import { appendModule, moduleNameOf } from './appendModule';
 import { fileName, planNameFromPath } from './fileNames';
 
+/** How long a failed quick save's reason stays on screen, over the Save As dialog. */
+export const SAVE_FAILED_TOAST_MS = 10_000;
+
 /** Open, recent, save, save as, close, create and append, with their toasts. */
 export function usePlanFiles(services: Services, i18n: I18n, store: PlanStore) {
   const { bridge, notify } = services;
@@ -76,7 +79,17 @@ export function usePlanFiles(services: Services, i18n: I18n, store: PlanStore) {
       await bridge.call('QuickSave', plan);
       notify(t('messages.saved'), 'success');
     } catch (error) {
-      console.warn('quick save failed, asking where to save', error);
+      // The reason comes first (a full disk, a folder gone), then another file is offered. The
+      // toast outlasts the usual 3 s because the Save As dialog opens over the page at once.
+      const path = store.getState().filePath;
+      notify(
+        t('messages.saveFileFailed', {
+          file: path ? fileName(path) : plan.name || t('messages.newShow'),
+          reason: errorText(error),
+        }),
+        'error',
+        SAVE_FAILED_TOAST_MS,
+      );
       await saveAs();
     }
   }, [bridge, notify, t, store, saveAs]);

@@ -1,6 +1,7 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
 import type { BasisDatenField, DynamicContact, PlanHeader } from '../../model/plan';
+import { svgPicture } from '../../thumbs/picture';
 import { errorText, useServices } from '../../ui/services';
 import { lengthFromTimes } from './dateLength';
 import { DateField, TimeField } from './DateTimeFields';
@@ -9,14 +10,6 @@ import './planData.css';
 const replaceAt = <T,>(list: readonly T[], index: number, item: T): T[] =>
   list.map((old, i) => (i === index ? item : old));
 const removeAt = <T,>(list: readonly T[], index: number): T[] => list.filter((_, i) => i !== index);
-
-/**
- * The logo is shown through an <img> from a data URL: an SVG loaded as an image runs no
- * script and loads nothing, so a plan file cannot bring markup into the page this way.
- */
-export function svgDataUrl(svg: string): string {
-  return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
-}
 
 /** One caption-and-value line; standard lines show their dictionary caption read-only. */
 function Line({ caption, children }: { caption: ReactNode; children: ReactNode }) {
@@ -241,8 +234,10 @@ export function HeaderEditor({
         ) : (
           <div className="pd-logo">
             <div className="pd-logo-box" data-testid="plan-data-logo-preview">
+              {/* Shown as a picture, never as markup: an SVG in an <img> runs no script and
+                  loads nothing, so a plan's logo cannot bring anything into the page. */}
               {logo.includes('<svg') ? (
-                <img src={svgDataUrl(logo)} alt={t('header.customLogo')} />
+                <img src={svgPicture(logo)} alt={t('header.customLogo')} />
               ) : (
                 <span className="pd-logo-invalid">{t('header.invalidSvg')}</span>
               )}

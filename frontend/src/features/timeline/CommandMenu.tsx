@@ -5,6 +5,7 @@ import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { safePicture } from '../../thumbs/picture';
 import { useServices } from '../../ui/services';
 import { useLatest } from '../../ui/useLatest';
 import type { VmixApiService } from '../../vmix/VmixApiService';
@@ -146,7 +147,7 @@ export function CommandMenu(props: CommandMenuProps) {
     if (!chosen) return;
     const { input, isAds } = chosen;
     props.onClose();
-    let thumbnail = input.thumbnail;
+    let thumbnail = safePicture(input.thumbnail);
     if (!thumbnail && env.ensureThumbnail) {
       // A missing preview image leaves the command without one; the change goes on.
       thumbnail = await env.ensureThumbnail(input, isAds).catch(() => undefined);

@@ -10,6 +10,7 @@ import { useI18n } from '../../i18n/I18n';
 import type { CueItem, LetVizCommand, TextLink, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 import { FireButton, releasePointerFocus, swallowKeyRepeat } from '../../ui/FireButton';
+import { commandPicture } from '../../thumbs/picture';
 import { useTally } from '../../vmix/tallyStore';
 import {
   buttonLabel,
@@ -101,11 +102,6 @@ function measureMenuAt(event: MouseEvent, env: RowEnv, cueId: string, command: V
   env.openMenu(cueId, command, box.left, box.bottom, 'measure');
 }
 
-/** The command's picture: its own, else its input's. */
-function thumbnailOf(command: VmixCommand, input: VmixInput | undefined): string | undefined {
-  return command.thumbnail || input?.thumbnail || undefined;
-}
-
 /** A command with a picture: image, duration, quick actions and a short caption. */
 const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandButtonProps) {
   const { t } = useI18n();
@@ -113,7 +109,7 @@ const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandBu
   const input = commandInput(command, env.mainInputs);
   const frame = useFrame(input);
   const [broken, setBroken] = useState(false);
-  const image = thumbnailOf(command, input);
+  const image = commandPicture(command, input);
   const durationMs =
     (command.savedDurationMs ?? 0) > 0
       ? (command.savedDurationMs ?? 0)
@@ -226,7 +222,7 @@ function Item({ cueId, item, env }: { cueId: string; item: RowItem; env: RowEnv 
     case 'command': {
       const command = item.command;
       const input = commandInput(command, env.mainInputs);
-      return env.showThumbnails && thumbnailOf(command, input) ? (
+      return env.showThumbnails && commandPicture(command, input) ? (
         <ThumbButton cueId={cueId} command={command} env={env} />
       ) : (
         <CommandButton cueId={cueId} command={command} env={env} />

@@ -3,6 +3,7 @@
 import { functionEmoji } from '../../catalog/functions';
 import { playKind } from '../../catalog/inputKinds';
 import type { VmixCommand } from '../../model/plan';
+import { safePicture } from '../../thumbs/picture';
 
 /** The drag data's types, most specific first (the input browser sets all three). */
 export const DROP_TYPES = ['vmixInput', 'text/plain', 'application/json'] as const;
@@ -73,7 +74,7 @@ export function commandFromDrop(dropped: DroppedInput, settings: DropSettings): 
       ? inputMs
       : Math.max(0, settings.defaultImageDurationSec) * 1000;
   const created = new Date(settings.now).toISOString();
-  const thumbnail = typeof dropped.thumbnail === 'string' ? dropped.thumbnail : undefined;
+  const thumbnail = safePicture(dropped.thumbnail);
 
   if (dropped.playlistItem) {
     const parent = dropped.parentInput ?? {};

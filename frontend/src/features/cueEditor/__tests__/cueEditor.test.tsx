@@ -6,7 +6,7 @@ import type { ExecResult, Executor } from '../../../exec/executor';
 import { I18nProvider } from '../../../i18n/I18n';
 import type { CueItem, VmixCommand } from '../../../model/plan';
 import { asPageBridge } from '../../../testing/pageBridge';
-import { testCommand, testCue, testInput } from '../../../testing/records';
+import { NO_PICTURES, testCommand, testCue, testInput } from '../../../testing/records';
 import type { Services } from '../../../ui/services';
 import { ServicesProvider } from '../../../ui/services';
 import type { VmixApiService } from '../../../vmix/VmixApiService';
@@ -495,6 +495,15 @@ describe('the command list', () => {
     expect(entry('noPic').textContent).toContain('Input: Camera 1');
     expect(entry('lb').textContent).toContain('📍 Block 2');
     expect(within(entry('lb')).queryByTestId('ce-execute')).toBeNull();
+  });
+
+  it("shows a blank frame for a plan's thumbnail that is no picture, never an <img>", () => {
+    const bad = NO_PICTURES.map((thumbnail, i) => ({ ...cutOf(`bad${i}`), thumbnail }));
+    setup({ cue: testCue({ vmixCommands: bad }) });
+    for (const { id } of bad) {
+      expect(within(entry(id)).getByTestId('ce-thumb-blank')).toBeTruthy();
+    }
+    expect(document.querySelectorAll('img')).toHaveLength(0);
   });
 });
 

@@ -159,12 +159,19 @@ describe('edits of the command list', () => {
       savedDurationMs: 0,
       thumbnail: 'data:old',
     });
-    const quickPlay = retarget({ ...cut, vmixCommand: 'QuickPlay' }, { ...clip, thumbnail: 'x' });
+    const picture = 'data:image/png;base64,eA==';
+    const quickPlay = retarget(
+      { ...cut, vmixCommand: 'QuickPlay' },
+      { ...clip, thumbnail: picture },
+    );
     expect(quickPlay).toMatchObject({
       name: '🎬 QuickPlay: Clip.mp4',
       savedDurationMs: 30_000,
-      thumbnail: 'x',
+      thumbnail: picture,
     });
+    // An input's picture that is no picture is not copied into the plan.
+    const unsafe = { ...clip, thumbnail: 'http://127.0.0.9:8088/track.png' };
+    expect(retarget(cut, unsafe).thumbnail).toBe('data:old');
   });
 
   it.each([

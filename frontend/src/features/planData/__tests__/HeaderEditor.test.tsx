@@ -169,13 +169,11 @@ describe('PlanDataDialog', () => {
     expect(plans).toEqual([]); // the text stays in the header as it was
   });
 
-  it('shows an SVG logo only as an image from a data URL', () => {
+  it('shows an SVG logo only as an image from a Base64 data URL', () => {
     const svg = `<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script>${'x'.repeat(2000)}</svg>`;
     setup({ custom_logo: svg });
     const img = screen.getByTestId('plan-data-logo-preview').querySelector('img')!;
-    expect(img.getAttribute('src')).toBe(
-      `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`,
-    );
+    expect(img.getAttribute('src')).toBe(`data:image/svg+xml;base64,${btoa(svg)}`);
     expect(document.querySelector('svg, script')).toBeNull();
     expect(screen.getByTestId('plan-data-logo-size').textContent).toBe(
       `Size: 2 KB (${svg.length} bytes)`,

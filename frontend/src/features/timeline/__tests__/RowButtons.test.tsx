@@ -6,7 +6,7 @@ import { ExecutionProvider } from '../../../exec/ExecutorContext';
 import { I18nProvider } from '../../../i18n/I18n';
 import type { CueItem, VmixCommand } from '../../../model/plan';
 import type { VmixInput } from '../../../model/vmix';
-import { testCue, testInput } from '../../../testing/records';
+import { NO_PICTURES, testCue, testInput } from '../../../testing/records';
 import { TallyStore } from '../../../vmix/tallyStore';
 import { RowButtons, type RowEnv } from '../RowButtons';
 
@@ -158,6 +158,34 @@ describe('the quick actions of a thumbnail', () => {
   ])('%s offers %j', (_what, fields, expected) => {
     setup(thumbRow(fields));
     expect(titles()).toEqual(expected);
+  });
+});
+
+describe("a thumbnail's picture", () => {
+  it('shows only pictures; a command whose thumbnail is any other text is drawn as one without', () => {
+    const own = NO_PICTURES.map((thumbnail, i) => command(`bad${i}`, { thumbnail }));
+    // An input's own picture stands in for the command's when that is no picture.
+    const pictured = { ...camera, key: 'pic-key', thumbnail: PICTURE };
+    setup(
+      testCue({
+        vmixCommands: [
+          ...own,
+          command('good', { thumbnail: PICTURE }),
+          command('fallback', { thumbnail: NO_PICTURES[0], inputKey: 'pic-key' }),
+        ],
+      }),
+      { main: [camera, pictured] },
+    );
+    for (const { id } of own) {
+      expect(byCommand(id).classList.contains('tl-thumb')).toBe(false);
+      expect(byCommand(id).querySelector('img')).toBeNull();
+    }
+    expect(byCommand('good').querySelector('img')?.getAttribute('src')).toBe(PICTURE);
+    expect(byCommand('fallback').querySelector('img')?.getAttribute('src')).toBe(PICTURE);
+    expect([...document.querySelectorAll('img')].map((img) => img.getAttribute('src'))).toEqual([
+      PICTURE,
+      PICTURE,
+    ]);
   });
 });
 

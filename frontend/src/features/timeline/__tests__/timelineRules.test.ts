@@ -203,6 +203,14 @@ describe('a drop on the Segment cell', () => {
     expect([made.savedDurationMs, made.name]).toEqual([ms, name]);
   });
 
+  it.each([
+    ['a picture', 'data:image/jpeg;base64,AAAA', 'data:image/jpeg;base64,AAAA'],
+    ['a vMix call', '/vmix/127.0.0.1:8088/api/?Function=FadeToBlack', undefined],
+    ['an address', 'http://127.0.0.9:8088/track.png', undefined],
+  ])('takes a dropped thumbnail only when it is %s', (_what, thumbnail, kept) => {
+    expect(commandFromDrop({ key: 'x', title: 'X', thumbnail }, settings).thumbnail).toBe(kept);
+  });
+
   it('reads the drop data by its most specific type and refuses what is not an input', () => {
     const data = (types: Record<string, string>) => (type: string) => types[type] ?? '';
     expect(
