@@ -25,6 +25,8 @@ export interface Backend {
   output(): string;
   /** Resolves with the exit code once the backend process has ended. */
   exited: Promise<number | null>;
+  /** Ends the process at once (SIGKILL), as a crash would; resolves once it has gone. */
+  kill(): Promise<void>;
   /** The documents folder the backend works in (Cuvelo/config, Cuvelo/plans below it). */
   documents: string;
   /** The backend's home folder (mock files go to Documents/Cuvelo/mock below it). */
@@ -278,6 +280,10 @@ export async function launchBackend(
       token,
       output: () => log.join(''),
       exited,
+      async kill() {
+        if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+        await exited;
+      },
       documents: dirs.XDG_DOCUMENTS_DIR,
       home: dirs.HOME,
       stop: end,

@@ -35,6 +35,14 @@ export interface RawBridge {
   onError(cb: (error: Error) => void): Unsubscribe;
   connection(): ConnectionState;
   onConnection(cb: (state: ConnectionState) => void): Unsubscribe;
+  /**
+   * Browser host only: the backend is gone. Its event stream ended and the attempt to open it
+   * again found no server, or a request found none (no HTTP answer, unlike an operation that
+   * fails). Over again once the stream opens or a request is answered. The desktop host's
+   * backend cannot go without its page, so there this is never true.
+   */
+  backendLost(): boolean;
+  onBackendLost(cb: (lost: boolean) => void): Unsubscribe;
   /** Browser host only: answers a `host-dialog` with a button caption, a path, or "" for cancel. */
   answerDialog(id: string, answer: string): Promise<void>;
   /** Browser host only: asks the app to quit; false if it refused. */
@@ -73,6 +81,7 @@ type HostWindow = { __cuvelo_host?: HostCallbacks };
 export function createBridge(env: BridgeEnvironment): RawBridge {
   const errorListeners = new Set<(error: Error) => void>();
   const connectionListeners = new Set<(state: ConnectionState) => void>();
+  const lostListeners = new Set<(lost: boolean) => void>();
 
   const reportError = (error: unknown) => {
     const err = error instanceof Error ? error : new Error(String(error));
@@ -95,6 +104,13 @@ export function createBridge(env: BridgeEnvironment): RawBridge {
     for (const cb of [...connectionListeners]) cb(next);
   };
 
+  let lost = false;
+  const setReachable = (reachable: boolean) => {
+    if (lost === !reachable) return;
+    lost = !reachable;
+    for (const cb of [...lostListeners]) cb(lost);
+  };
+
   let transport: Transport;
   let http: HttpTransport | undefined;
   let host: HostCallbacks;
@@ -110,6 +126,7 @@ export function createBridge(env: BridgeEnvironment): RawBridge {
       deliver,
       onConnection: setState,
       onError: reportError,
+      onReachable: setReachable,
       reconnectDelayMs: env.reconnectDelayMs,
     });
     transport = http;
@@ -155,6 +172,11 @@ export function createBridge(env: BridgeEnvironment): RawBridge {
     onConnection(cb) {
       connectionListeners.add(cb);
       return () => connectionListeners.delete(cb);
+    },
+    backendLost: () => lost,
+    onBackendLost(cb) {
+      lostListeners.add(cb);
+      return () => lostListeners.delete(cb);
     },
     answerDialog: (id, answer) =>
       http ? http.answerDialog(id, answer) : browserOnly('Answering host dialogs'),

@@ -7,6 +7,11 @@ export interface HttpTransportOptions {
   onConnection: (state: ConnectionState) => void;
   /** Failures nobody awaits (the event stream giving up). */
   onError: (error: Error) => void;
+  /**
+   * Whether the backend answers: false when a request found no server (no HTTP answer at all),
+   * true again when the event stream opens or a request gets an answer of this session.
+   */
+  onReachable?: (reachable: boolean) => void;
   reconnectDelayMs?: number;
 }
 
@@ -18,6 +23,7 @@ const MAX_DETAIL = 200;
  */
 async function post(
   fetchFn: typeof fetch,
+  reachable: ((reachable: boolean) => void) | undefined,
   path: string,
   body: unknown,
   label: string,
@@ -33,8 +39,15 @@ async function post(
     res = await fetchFn(path, init);
   } catch (error) {
     const why = error instanceof Error ? error.message : String(error);
-    throw new BridgeError(`${label}: backend not reachable (${why})`, { operation });
+    reachable?.(false);
+    throw new BridgeError(`${label}: backend not reachable (${why})`, {
+      operation,
+      unreachable: true,
+    });
   }
+  // 401/403: a server answers, but not for this page's session (a backend started anew has
+  // another token), so the page is no less alone than before.
+  if (res.status !== 401 && res.status !== 403) reachable?.(true);
   const text = await res.text().catch(() => '');
   let reply: unknown;
   let isJson = false;
@@ -88,11 +101,17 @@ export function createHttpTransport(opts: HttpTransportOptions): HttpTransport {
     kind: 'browser',
 
     call(name, args) {
-      return post(fetchFn, '/bridge/call', { name, args }, name, name);
+      return post(fetchFn, opts.onReachable, '/bridge/call', { name, args }, name, name);
     },
 
     async send(name, hasValue, value) {
-      await post(fetchFn, '/bridge/emit', hasValue ? { name, value } : { name }, `emit ${name}`);
+      await post(
+        fetchFn,
+        opts.onReachable,
+        '/bridge/emit',
+        hasValue ? { name, value } : { name },
+        `emit ${name}`,
+      );
     },
 
     start() {
@@ -103,8 +122,12 @@ export function createHttpTransport(opts: HttpTransportOptions): HttpTransport {
         fetch: fetchFn,
         signal: stream.signal,
         baseDelayMs: opts.reconnectDelayMs,
-        onState: opts.onConnection,
+        onState: (state) => {
+          opts.onConnection(state);
+          if (state === 'open') opts.onReachable?.(true);
+        },
         onFatal: opts.onError,
+        onUnreachable: () => opts.onReachable?.(false),
         onMessage: ({ name, data }) => {
           const { hasValue, value } = decodeEventData(data);
           opts.deliver(name, hasValue, value);
@@ -118,11 +141,11 @@ export function createHttpTransport(opts: HttpTransportOptions): HttpTransport {
     },
 
     async answerDialog(id, answer) {
-      await post(fetchFn, '/bridge/dialog', { id, answer }, 'dialog answer');
+      await post(fetchFn, opts.onReachable, '/bridge/dialog', { id, answer }, 'dialog answer');
     },
 
     async quit() {
-      const result = await post(fetchFn, '/bridge/quit', undefined, 'quit');
+      const result = await post(fetchFn, opts.onReachable, '/bridge/quit', undefined, 'quit');
       return result === true;
     },
   };

@@ -96,6 +96,11 @@ export interface EventStreamOptions {
   onState: (state: 'connecting' | 'open' | 'closed') => void;
   /** Called when the stream gives up for good (the server refused it). */
   onFatal: (error: Error) => void;
+  /**
+   * Called when an attempt to open the stream found no server at all (the request failed
+   * without an HTTP answer): after a drop, that is a backend that has gone away.
+   */
+  onUnreachable?: () => void;
   signal: AbortSignal;
   /** Delay before the first reconnect, doubled after each failed attempt. */
   baseDelayMs?: number;
@@ -128,13 +133,19 @@ export async function runEventStream(opts: EventStreamOptions): Promise<void> {
     opts.onState('connecting');
     const parser = new SseParser(opts.onMessage);
     try {
-      const res = await opts.fetch(opts.url, {
-        method: 'GET',
-        credentials: 'same-origin',
-        cache: 'no-store',
-        headers: { Accept: 'text/event-stream' },
-        signal: opts.signal,
-      });
+      let res: Response;
+      try {
+        res = await opts.fetch(opts.url, {
+          method: 'GET',
+          credentials: 'same-origin',
+          cache: 'no-store',
+          headers: { Accept: 'text/event-stream' },
+          signal: opts.signal,
+        });
+      } catch (error) {
+        if (!opts.signal.aborted) opts.onUnreachable?.();
+        throw error;
+      }
       if (res.status === 401 || res.status === 403) {
         opts.onState('closed');
         opts.onFatal(new Error(`Backend event stream refused (HTTP ${res.status})`));

@@ -38,11 +38,17 @@ export interface Transport {
 export class BridgeError extends Error {
   readonly operation: string | undefined;
   readonly status: number | undefined;
+  /** The request found no backend at all (no HTTP answer), rather than an operation failing. */
+  readonly unreachable: boolean;
 
-  constructor(message: string, options: { operation?: string; status?: number } = {}) {
+  constructor(
+    message: string,
+    options: { operation?: string; status?: number; unreachable?: boolean } = {},
+  ) {
     super(message);
     this.name = 'BridgeError';
     this.operation = options.operation;
     this.status = options.status;
+    this.unreachable = options.unreachable ?? false;
   }
 }

@@ -6,7 +6,7 @@ import type { LetVizCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 import { errorText, type Services } from '../ui/services';
 import type { VmixApiService, VmixParams } from '../vmix/VmixApiService';
-import { sendVmixFunction } from '../vmix/send';
+import { sendTimeoutMs, sendVmixFunction } from '../vmix/send';
 import type { TallyStore } from '../vmix/tallyStore';
 import { audioPlan } from './audioPlan';
 import type { ExecCommand, Executor, ExecResult, FireOptions, QuickAction } from './executor';
@@ -116,6 +116,14 @@ export function createExecutor(deps: ExecutorDeps): Executor {
     if (!reply.success) throw new Error(reply.error || `${fn} failed`);
     return true;
   };
+  /** The toast of a send that vMix did not answer in time: it may have carried it out. */
+  const noAnswer = (name: string, timeoutMs: number, placement: ToastPlacement) =>
+    notify(
+      t('messages.vmixNoAnswer', { name, seconds: Math.round(timeoutMs / 1000) }),
+      'warning',
+      undefined,
+      placement,
+    );
   const formResult = (viaService: boolean): ExecResult => {
     if (viaService) void deps.refresh(false);
     return { success: true, method: viaService ? 'service' : 'backend' };
@@ -196,7 +204,9 @@ export function createExecutor(deps: ExecutorDeps): Executor {
       return await coreDispatch(command, placement);
     } catch (error) {
       const text = errorText(error);
-      notify(`vMix ${t('messages.commandFailed')}: ${text}`, 'error', undefined, placement);
+      const late = sendTimeoutMs(error);
+      if (late !== null) noAnswer(command.name || command.vmixCommand || '', late, placement);
+      else notify(`vMix ${t('messages.commandFailed')}: ${text}`, 'error', undefined, placement);
       throw error instanceof Error ? error : new Error(text);
     }
   };
@@ -327,7 +337,9 @@ export function createExecutor(deps: ExecutorDeps): Executor {
           notify(t('messages.commandExecuted', { name }), 'success', undefined, placement);
       } catch (error) {
         console.warn('Command failed:', error);
-        notify(t('messages.buttonFailed', { name }), 'error', undefined, placement);
+        // A late answer has had its own toast: it is not known to have failed.
+        if (sendTimeoutMs(error) === null)
+          notify(t('messages.buttonFailed', { name }), 'error', undefined, placement);
       }
     },
 
@@ -349,7 +361,9 @@ export function createExecutor(deps: ExecutorDeps): Executor {
       } catch (error) {
         console.warn(`Quick action ${fn} failed:`, error);
         log(`Quick action ${fn} on ${input} failed: ${errorText(error)}`);
-        notify(`${fn} fehlgeschlagen`, 'error', undefined, placement);
+        const late = sendTimeoutMs(error);
+        if (late !== null) noAnswer(fn, late, placement);
+        else notify(`${fn} fehlgeschlagen`, 'error', undefined, placement);
       }
     },
   };

@@ -4,7 +4,8 @@ import type { ToastApi } from '../components/Toast';
 
 /** What every view needs from the shell: the backend bridge and the toasts. */
 export interface Services {
-  bridge: Pick<Bridge, 'kind' | 'call' | 'on' | 'once' | 'emit'>;
+  bridge: Pick<Bridge, 'kind' | 'call' | 'on' | 'once' | 'emit'> &
+    Partial<Pick<Bridge, 'backendLost' | 'onBackendLost'>>;
   notify: ToastApi['show'];
 }
 

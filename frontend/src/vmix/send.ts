@@ -29,3 +29,23 @@ export async function sendVmixFunction(
   }
   await roads.bridge.call('SendVmixCommand', 'main', fn, params);
 }
+
+/** The page's client's text for a function call its timer gave up on (kept for its callers). */
+const CLIENT_TIMEOUT = /^vMix nicht erreichbar \(Timeout (\d+)ms\)$/;
+/**
+ * The backend's: `SendVmixCommand` hands on libcurl's own text. "Operation timed out" is the
+ * time-out after the connection stood, so the request may have reached vMix; a time-out while
+ * connecting ("Connection timed out …") never sent it and stays a plain failure.
+ */
+const BACKEND_TIMEOUT = /^Operation timed out after (\d+) milliseconds/;
+
+/**
+ * The time-out in ms when a send failed only because vMix did not answer in time, else null.
+ * Such a send is not known to have failed: vMix may have carried it out after all, so the
+ * operator is told that, and it is never sent again (a second Cut would cut back).
+ */
+export function sendTimeoutMs(error: unknown): number | null {
+  const text = error instanceof Error ? error.message : String(error);
+  const match = CLIENT_TIMEOUT.exec(text) ?? BACKEND_TIMEOUT.exec(text);
+  return match ? Number(match[1]) : null;
+}

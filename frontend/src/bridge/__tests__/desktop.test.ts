@@ -43,6 +43,8 @@ describe('desktop transport', () => {
     host.resolve(99, { ok: true, result: 1 });
     host.resolve(1, { result: 1 });
     await expect(call).rejects.toThrow(/X: malformed reply/);
+    // Its backend lives as long as the page: a call that fails never means it is gone.
+    expect(bridge.backendLost()).toBe(false);
   });
 
   it('delivers host events with and without a value', () => {

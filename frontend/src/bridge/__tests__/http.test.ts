@@ -129,6 +129,71 @@ describe('browser transport: events', () => {
   });
 });
 
+describe('browser transport: a backend that is gone', () => {
+  /** A backend that can die (every request then finds no server) and answer again. */
+  function mortal() {
+    const life = { dead: false, refuse: 0 };
+    const backend = fakeHttpBackend({
+      operations: {
+        Ping: () => 'pong',
+        Fail: () => {
+          throw new Error('no plan open');
+        },
+      },
+      respond: (path) => {
+        if (life.dead) return Promise.reject(new TypeError('Failed to fetch'));
+        if (life.refuse && path === '/bridge/call')
+          return Response.json({ ok: false, error: 'bad token' }, { status: life.refuse });
+        return undefined;
+      },
+    });
+    const bridge = browserBridge(backend);
+    const seen: boolean[] = [];
+    bridge.onBackendLost((lost) => seen.push(lost));
+    return { life, backend, bridge, seen };
+  }
+
+  it('is lost when the stream ends and cannot be opened again, and back once it opens', async () => {
+    const { life, backend, bridge, seen } = mortal();
+    bridge.on('tick', () => {});
+    await vi.waitFor(() => expect(backend.streams).toHaveLength(1));
+    expect(bridge.backendLost()).toBe(false);
+
+    life.dead = true;
+    backend.streams[0]!.end();
+    await vi.waitFor(() => expect(bridge.backendLost()).toBe(true));
+    // Still trying: a backend that comes back is heard again.
+    life.dead = false;
+    await vi.waitFor(() => expect(backend.streams).toHaveLength(2));
+    await vi.waitFor(() => expect(bridge.backendLost()).toBe(false));
+    expect(seen).toEqual([true, false]);
+    bridge.close();
+  });
+
+  it.each([
+    { what: 'an operation that fails', name: 'Fail', refuse: 0, lost: false },
+    { what: 'a session refused (another backend)', name: 'Ping', refuse: 401, lost: true },
+    { what: 'an answered call', name: 'Ping', refuse: 0, lost: false },
+  ])('a call that finds no server makes it lost; then $what', async ({ name, refuse, lost }) => {
+    const { life, bridge } = mortal();
+    life.dead = true;
+    await expect(bridge.call('Ping')).rejects.toMatchObject({ unreachable: true });
+    expect(bridge.backendLost()).toBe(true);
+
+    life.dead = false;
+    life.refuse = refuse;
+    await bridge.call(name).catch(() => undefined);
+    expect(bridge.backendLost()).toBe(lost);
+  });
+
+  it('an operation failing is no lost backend', async () => {
+    const { bridge, seen } = mortal();
+    await expect(bridge.call('Fail')).rejects.toMatchObject({ unreachable: false });
+    expect(bridge.backendLost()).toBe(false);
+    expect(seen).toEqual([]);
+  });
+});
+
 describe('browser transport: page events, dialogs and quit', () => {
   it('emit notifies local listeners and posts to the backend, omitting a missing value', async () => {
     const backend = fakeHttpBackend();

@@ -44,11 +44,51 @@ describe('firing a row button', () => {
     {
       name: 'a failing command: the executor toast and the button toast',
       item: cam,
-      rig: { failing: { Cut: 'vMix nicht erreichbar (Timeout 5000ms)' } },
+      rig: { failing: { Cut: 'HTTP 500: Internal Server Error' } },
       sends: [['service', 'Cut', { Input: 'cam-key' }]],
       toasts: [
         [
-          'vMix Command failed: vMix nicht erreichbar (Timeout 5000ms)',
+          'vMix Command failed: HTTP 500: Internal Server Error',
+          'error',
+          undefined,
+          'bottom-right',
+        ],
+        ['vMix: Cam 2 Command failed', 'error', undefined, 'bottom-right'],
+      ],
+    },
+    // vMix may have cut after all: neither road calls that failed, and neither sends it again.
+    ...[
+      { road: 'the page client', service: true, error: 'vMix nicht erreichbar (Timeout 5000ms)' },
+      {
+        road: 'the backend',
+        service: false,
+        error: 'Operation timed out after 5001 milliseconds with 0 bytes received',
+      },
+    ].map(({ road, service, error }) => ({
+      name: `a send ${road} timed out: "may still have carried it out", sent once`,
+      item: cam,
+      rig: { service, failing: { Cut: error } },
+      sends: [[service ? 'service' : 'backend', 'Cut', { Input: 'cam-key' }]],
+      toasts: [
+        [
+          'vMix did not answer Cam 2 within 5 s — it may still have carried it out. Not sent again.',
+          'warning',
+          undefined,
+          'bottom-right',
+        ],
+      ],
+    })),
+    {
+      name: 'a backend send that could not connect in time stays a failure',
+      item: cam,
+      rig: {
+        service: false,
+        failing: { Cut: 'Connection timed out after 5001 milliseconds' },
+      },
+      sends: [['backend', 'Cut', { Input: 'cam-key' }]],
+      toasts: [
+        [
+          'vMix Command failed: Connection timed out after 5001 milliseconds',
           'error',
           undefined,
           'bottom-right',
@@ -181,6 +221,22 @@ describe('thumbnail quick actions', () => {
       ['Restart fehlgeschlagen', 'error', undefined, 'bottom-right'],
     ]);
     expect(r.logs).toEqual(['Quick action Restart on k1 failed: vMix nicht erreichbar']);
+  });
+
+  it('a late answer says vMix may have carried it out, and is not sent again', async () => {
+    const r = rig({
+      failing: { PlayPause: 'Operation timed out after 5000 milliseconds with 0 bytes received' },
+    });
+    await settle(r.executor.quickAction('PlayPause', { inputKey: 'k1' }));
+    expect(r.trail()).toEqual([['backend', 'PlayPause', { Input: 'k1' }]]);
+    expect(r.notify.mock.calls).toEqual([
+      [
+        'vMix did not answer PlayPause within 5 s — it may still have carried it out. Not sent again.',
+        'warning',
+        undefined,
+        'bottom-right',
+      ],
+    ]);
   });
 
   it.each<[string, ExecCommand, readonly QuickAction[]]>([

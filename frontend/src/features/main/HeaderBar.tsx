@@ -5,6 +5,7 @@ import { fileName } from './fileNames';
 import type { LayoutMode } from '../../plan/planStore';
 import { usePlanState, usePlanStore } from '../../plan/usePlanState';
 import type { OpenDialog } from './MainView';
+import { LINK_STATUS_VIEW, linkStatus } from './connection';
 
 /** Local time, 24-hour HH:MM:SS, whatever the UI language (German digits and colons). */
 export function formatClock(date: Date): string {
@@ -192,6 +193,8 @@ export interface HeaderBarProps {
   dark: boolean;
   connected: boolean;
   mock: boolean;
+  /** The activity feed lost vMix while HTTP still answers. */
+  tallyLost?: boolean;
   webControllerRunning: boolean;
   onOpen: () => void;
   onOpenRecent: (path: string) => void;
@@ -223,20 +226,21 @@ export function HeaderBar(p: HeaderBarProps) {
   ];
 
   const ref = useCompactHeader();
+  const status = linkStatus(p.connected, p.mock, p.tallyLost ?? false);
 
   return (
     <header ref={ref} className="header-bar" data-testid="header-bar">
       <Logo />
       <Clock />
       <span
-        className={`link-badge ${p.mock ? 'mock' : p.connected ? 'on' : 'off'}`}
+        className={`link-badge ${LINK_STATUS_VIEW[status].className}`}
         data-testid="vmix-connection"
-        data-connected={p.connected}
+        data-connected={status === 'connected' || status === 'mock'}
+        data-status={status}
         title="vMix Main"
       >
         <span className="dot" aria-hidden="true" />
-        vMix{' '}
-        {p.mock ? t('mock.mockBadge') : p.connected ? t('app.connected') : t('app.disconnected')}
+        vMix {t(LINK_STATUS_VIEW[status].text)}
       </span>
       {p.webControllerRunning ? (
         <span className="link-badge on" title="Web Controller">

@@ -16,6 +16,8 @@ import { LogViewer } from '../logs/LogViewer';
 import { PlanNameDialog } from '../files/PlanNameDialog';
 import { PlanDataDialog } from '../planData/PlanDataDialog';
 import { SettingsDialog } from '../settings/SettingsDialog';
+import { BackendLostBanner, useBackendLost } from './BackendLostBanner';
+import { tallyIsLive } from './connection';
 import { effectiveConfig, fallbackConfig, withForcedValues } from './effectiveConfig';
 import { documentTitle } from './fileNames';
 import { HeaderBar } from './HeaderBar';
@@ -110,9 +112,13 @@ export function MainView({
     };
   }, [loaded]);
 
+  const backendLost = useBackendLost(bridge);
   const vmix = useVmixLink(config, services, () =>
     notify(t('messages.inputsReloaded'), 'success', 2000),
   );
+  // Without its backend the page knows nothing new of vMix: no "connected" from old answers.
+  const mainConnected = vmix.link.main.connected && !backendLost;
+  const tallyLost = vmix.feedLost && !vmix.mock.main;
 
   // Start: the settings; the vMix refresh starts once they are in.
   useEffect(() => {
@@ -229,7 +235,12 @@ export function MainView({
 
   // The tally follows the activity feed while the main instance is live.
   const tally = useMemo(() => new TallyStore(), []);
-  const mainLive = (config?.vmix_main.enabled ?? false) && !vmix.mock.main;
+  const mainLive = tallyIsLive({
+    enabled: config?.vmix_main.enabled ?? false,
+    mock: vmix.mock.main,
+    feedLost: vmix.feedLost,
+    backendLost,
+  });
   useEffect(() => tally.update(vmix.acts, mainLive), [tally, vmix.acts, mainLive]);
 
   // One executor for the whole run; it reads the newest state through these refs.
@@ -282,10 +293,19 @@ export function MainView({
     selectedCueId,
   });
 
+  // Every send of a run would fail without the backend, one toast after another: the run stops
+  // (a scheduled start too) and the plan stays on screen.
+  useEffect(() => {
+    if (!backendLost) return;
+    const state = playback.getState();
+    if (state.playing || state.paused) playback.stop();
+    if (state.schedule) playback.cancelSchedule();
+  }, [backendLost, playback]);
+
   useShortcuts({
     services,
     config,
-    connected: vmix.link.main.connected,
+    connected: mainConnected,
     mainService: vmix.services.main,
     plan,
     refresh: vmix.refresh,
@@ -298,7 +318,7 @@ export function MainView({
     return (
       <I18nProvider language={language}>
         <LoadingScreen
-          connected={vmix.link.main.connected}
+          connected={mainConnected}
           inputCount={vmix.inputs.main.length}
           lastUpdate={vmix.lastUpdate}
         />
@@ -311,8 +331,9 @@ export function MainView({
       <SidePanel
         layout={layout}
         inputs={mainInputs}
-        connected={vmix.link.main.connected}
+        connected={mainConnected}
         mock={vmix.mock.main}
+        tallyLost={tallyLost}
         state={vmix.raw.main}
         tally={tally}
       />
@@ -324,11 +345,13 @@ export function MainView({
         <PlanStoreProvider value={store}>
           <ExecutionProvider value={execution}>
             <div className="main-view" data-testid="main-view" data-layout={layout}>
+              <BackendLostBanner lost={backendLost} />
               <UpdateBanner />
               <HeaderBar
                 dark={dark}
-                connected={vmix.link.main.connected}
+                connected={mainConnected}
                 mock={vmix.mock.main}
+                tallyLost={tallyLost}
                 webControllerRunning={webControllerRunning}
                 onOpen={() => void files.open()}
                 onOpenRecent={(path) => void files.openPath(path, true)}
@@ -363,7 +386,8 @@ export function MainView({
                     mainService={vmix.services.main}
                     mainMock={vmix.mock.main}
                     adsMock={vmix.mock.ads}
-                    connected={mainInputs.length > 0}
+                    // Inputs from an earlier read are no link: the footer follows the badge.
+                    connected={mainInputs.length > 0 && mainConnected && !tallyLost}
                     pending={pending}
                     selectedCueId={selectedCueId}
                     webControllerRunning={webControllerRunning}
@@ -388,7 +412,8 @@ export function MainView({
                   />
                 ) : (
                   <WelcomeScreen
-                    connected={vmix.link.main.connected}
+                    connected={mainConnected}
+                    tallyLost={tallyLost}
                     state={vmix.raw.main}
                     inputCount={vmix.inputs.main.length}
                     onCreate={() => setDialog('planName')}
@@ -403,7 +428,10 @@ export function MainView({
                 <SettingsDialog
                   config={config}
                   effectiveConfig={effective}
-                  connected={{ main: vmix.link.main.connected, ads: vmix.link.ads.connected }}
+                  connected={{
+                    main: mainConnected,
+                    ads: vmix.link.ads.connected && !backendLost,
+                  }}
                   vmixState={vmix.raw.main}
                   mock={vmix.mock}
                   onSave={saveConfig}

@@ -1,7 +1,7 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput, VmixState } from '../../model/vmix';
 import { useHasTally, useTally, type TallyStore } from '../../vmix/tallyStore';
-import { panelTally } from './connection';
+import { LINK_STATUS_VIEW, linkStatus, panelTally } from './connection';
 import type { LayoutMode } from './MainView';
 
 interface MarkSources {
@@ -10,6 +10,7 @@ interface MarkSources {
   state: VmixState | null;
   connected: boolean;
   mock: boolean;
+  tallyLost: boolean;
 }
 
 /** One input, marked from the tally store by its own number, as a timeline button is. */
@@ -21,6 +22,7 @@ function InputRow({ input, marks }: { input: VmixInput; marks: MarkSources }) {
     marks.state,
     marks.connected,
     marks.mock,
+    marks.tallyLost,
   );
   return (
     <li className={`input-row ${tally}`}>
@@ -41,11 +43,14 @@ export function SidePanel({
   mock,
   state,
   tally,
+  tallyLost = false,
 }: {
   layout: LayoutMode;
   inputs: VmixInput[];
   connected: boolean;
   mock: boolean;
+  /** The activity feed lost vMix while HTTP may still answer: no marks, and the pill says so. */
+  tallyLost?: boolean;
   state: VmixState | null;
   /** Program and preview from the activity feed, the store the timeline's buttons read. */
   tally: TallyStore;
@@ -60,13 +65,14 @@ export function SidePanel({
       </aside>
     );
   }
-  const marks: MarkSources = { tally, feedHeard, state, connected, mock };
+  const marks: MarkSources = { tally, feedHeard, state, connected, mock, tallyLost };
+  const status = LINK_STATUS_VIEW[linkStatus(connected, mock, tallyLost)];
   return (
     <aside className="side-panel" data-testid="side-panel-vmix">
       <h2 className="side-title">
         {t('app.vmixInputs')}
-        <span className={`status-pill ${mock ? 'mock' : connected ? 'on' : 'off'}`}>
-          {mock ? t('mock.mockBadge') : connected ? t('app.connected') : t('app.disconnected')}
+        <span className={`status-pill ${status.className}`} data-testid="side-panel-status">
+          {t(status.text)}
         </span>
       </h2>
       {state && !mock ? (

@@ -1,10 +1,12 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixState } from '../../model/vmix';
 import { usePlanState } from '../../plan/usePlanState';
+import { LINK_STATUS_VIEW, linkStatus } from './connection';
 import { fileName } from './fileNames';
 
 export function WelcomeScreen({
   connected,
+  tallyLost = false,
   state,
   inputCount,
   onCreate,
@@ -13,6 +15,8 @@ export function WelcomeScreen({
   onOpenRecent,
 }: {
   connected: boolean;
+  /** The activity feed lost vMix while HTTP still answers. */
+  tallyLost?: boolean;
   state: VmixState | null;
   inputCount: number;
   onCreate: () => void;
@@ -22,6 +26,8 @@ export function WelcomeScreen({
 }) {
   const { t } = useI18n();
   const recent = usePlanState((s) => s.recent);
+  // A mock file is shown by the header badge; here the welcome card speaks of the live link.
+  const status = LINK_STATUS_VIEW[linkStatus(connected, false, tallyLost)];
   return (
     <section className="welcome" data-testid="welcome-screen">
       <div className="welcome-card">
@@ -72,11 +78,8 @@ export function WelcomeScreen({
         )}
         <div className="system-status" data-testid="system-status">
           <span className="field-label">{t('app.systemStatus')}</span>
-          <span
-            className={`status-pill ${connected ? 'on' : 'off'}`}
-            data-testid="welcome-vmix-status"
-          >
-            {t('app.vmixMain')}: {connected ? t('app.connected') : t('app.disconnected')}
+          <span className={`status-pill ${status.className}`} data-testid="welcome-vmix-status">
+            {t('app.vmixMain')}: {t(status.text)}
           </span>
           {connected && state?.version ? (
             <span className="hint">{t('app.version', { version: state.version })}</span>

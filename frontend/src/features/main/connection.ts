@@ -70,10 +70,48 @@ export function panelTally(
   state: { active?: string; preview?: string } | null,
   connected: boolean,
   mock: boolean,
+  /** The feed lost vMix: neither it nor the last state read knows what is on air now. */
+  tallyLost = false,
 ): 'program' | 'preview' | '' {
-  if (!connected && !mock) return '';
+  if ((!connected || tallyLost) && !mock) return '';
   if (feed.heard && !mock) return feed.state ?? '';
   if (!state) return '';
   if (String(inputNumber) === state.active) return 'program';
   return String(inputNumber) === state.preview ? 'preview' : '';
+}
+
+/** What the page says about the main instance. */
+export type LinkStatus = 'mock' | 'connected' | 'tally-lost' | 'disconnected';
+
+/**
+ * The main instance's status as shown. `connected` is the HTTP bookkeeping above; a feed that
+ * lost vMix (closed or silent) while HTTP still answers is no live link: the tally it would
+ * give is gone, so the page says so instead of "connected".
+ */
+export function linkStatus(connected: boolean, mock: boolean, tallyLost: boolean): LinkStatus {
+  if (mock) return 'mock';
+  if (!connected) return 'disconnected';
+  return tallyLost ? 'tally-lost' : 'connected';
+}
+
+/** The status's text key and its badge class. */
+export const LINK_STATUS_VIEW: Record<LinkStatus, { text: string; className: string }> = {
+  mock: { text: 'mock.mockBadge', className: 'mock' },
+  connected: { text: 'app.connected', className: 'on' },
+  'tally-lost': { text: 'app.tallyLost', className: 'warn' },
+  disconnected: { text: 'app.disconnected', className: 'off' },
+};
+
+/**
+ * Whether the feed's tally may frame inputs: the main instance is live (on, not a file), the
+ * feed has not lost it, and the backend that relays the feed is there at all. Otherwise every
+ * frame is cleared: an old program shown red is worse than none.
+ */
+export function tallyIsLive(p: {
+  enabled: boolean;
+  mock: boolean;
+  feedLost: boolean;
+  backendLost: boolean;
+}): boolean {
+  return p.enabled && !p.mock && !p.feedLost && !p.backendLost;
 }

@@ -25,6 +25,11 @@ export interface VmixLink {
   mock: PerInstance<boolean>;
   lastUpdate: Date | null;
   acts: Record<string, string>;
+  /**
+   * The activity feed lost the main vMix (its subscription closed or went silent) and has not
+   * heard it since: the tally it gave is stale, whatever HTTP answers.
+   */
+  feedLost: boolean;
   /** A refresh; unless forced, nothing happens within 10 s of the last live update. */
   refresh: (force?: boolean) => Promise<void>;
   /** Mock flags afresh, forced refresh, thumbnails, "vMix inputs reloaded". */
@@ -81,6 +86,8 @@ export function useVmixLink(
   const [mock, setMock] = useState<PerInstance<boolean>>({ main: false, ads: false });
   const [lastUpdate, setLastUpdate] = useState<Date | null>(null);
   const [acts, setActs] = useState<Record<string, string>>({});
+  // The host the feed last said it lost; null once it hears it again.
+  const [feedLostHost, setFeedLostHost] = useState<string | null>(null);
 
   const mainCfg = config?.vmix_main;
   const mainOn = mainCfg?.enabled ?? false;
@@ -301,6 +308,7 @@ export function useVmixLink(
         const cfg = live.current.config?.vmix_main;
         if (!cfg?.enabled || typeof host !== 'string' || host !== hostOf(cfg.ip)) return;
         feedHostRef.current = connected === true ? host : null;
+        setFeedLostHost(connected === true ? null : host);
         if (mockRef.current.main) return;
         if (connected === true) {
           reconnect('main');
@@ -315,6 +323,20 @@ export function useVmixLink(
     () =>
       bridge.on('vmix-acts', (value) => {
         if (value && typeof value === 'object') setActs(value);
+      }),
+    [bridge],
+  );
+
+  // The backend went away: what was read through it is old news, and the reconnect probe
+  // brings each instance back once the backend answers again.
+  useEffect(
+    () =>
+      bridge.onBackendLost?.((lost) => {
+        if (!lost) return;
+        setLink((prev) => ({
+          main: afterFeedLink(prev.main, false),
+          ads: afterFeedLink(prev.ads, false),
+        }));
       }),
     [bridge],
   );
@@ -368,6 +390,8 @@ export function useVmixLink(
     mock,
     lastUpdate,
     acts,
+    // Another host is another feed, which has lost nothing yet.
+    feedLost: mainOn && feedLostHost === mainHost,
     refresh,
     reload,
     updateMockMode,

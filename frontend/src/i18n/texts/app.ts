@@ -16,6 +16,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Connected',
     disconnected: 'Disconnected',
+    tallyLost: 'reachable, live tally lost',
+    backendLost:
+      "Stagora's backend is not running — nothing from this page reaches vMix or the plan file. Start Stagora again and open the address it prints.",
     version: 'Version: {version}',
     inputs: '{count} Inputs',
     vmixInputs: 'vMix Inputs',
@@ -52,6 +55,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Verbunden',
     disconnected: 'Getrennt',
+    tallyLost: 'erreichbar, Live-Tally verloren',
+    backendLost:
+      'Das Backend von Stagora läuft nicht — nichts von dieser Seite erreicht vMix oder die Plandatei. Stagora neu starten und die angezeigte Adresse öffnen.',
     version: 'Version: {version}',
     inputs: '{count} Inputs',
     vmixInputs: 'vMix-Inputs',
@@ -89,6 +95,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Conectado',
     disconnected: 'Desconectado',
+    tallyLost: 'accesible, tally en vivo perdido',
+    backendLost:
+      'El backend de Stagora no está en ejecución: nada de esta página llega a vMix ni al archivo del plan. Inicie Stagora de nuevo y abra la dirección que muestra.',
     version: 'Versión: {version}',
     inputs: '{count} inputs',
     vmixInputs: 'Inputs de vMix',
@@ -126,6 +135,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Ligado',
     disconnected: 'Desligado',
+    tallyLost: 'acessível, tally ao vivo perdido',
+    backendLost:
+      'O backend do Stagora não está em execução — nada desta página chega ao vMix nem ao ficheiro do plano. Inicie o Stagora novamente e abra o endereço que ele indica.',
     version: 'Versão: {version}',
     inputs: '{count} inputs',
     vmixInputs: 'Inputs do vMix',
@@ -163,6 +175,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Connecté',
     disconnected: 'Déconnecté',
+    tallyLost: 'joignable, tally en direct perdu',
+    backendLost:
+      "Le backend de Stagora ne tourne plus — rien de cette page n'atteint vMix ni le fichier du plan. Relancez Stagora et ouvrez l'adresse qu'il affiche.",
     version: 'Version : {version}',
     inputs: '{count} inputs',
     vmixInputs: 'Inputs vMix',
@@ -200,6 +215,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Connesso',
     disconnected: 'Disconnesso',
+    tallyLost: 'raggiungibile, tally live perso',
+    backendLost:
+      "Il backend di Stagora non è in esecuzione: nulla da questa pagina raggiunge vMix o il file del piano. Riavvia Stagora e apri l'indirizzo che mostra.",
     version: 'Versione: {version}',
     inputs: '{count} input',
     vmixInputs: 'Input vMix',
@@ -236,6 +254,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Verbonden',
     disconnected: 'Niet verbonden',
+    tallyLost: 'bereikbaar, live tally verloren',
+    backendLost:
+      'De backend van Stagora draait niet — niets van deze pagina bereikt vMix of het planbestand. Start Stagora opnieuw en open het adres dat het toont.',
     version: 'Versie: {version}',
     inputs: '{count} inputs',
     vmixInputs: 'vMix-inputs',
@@ -272,6 +293,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Yhdistetty',
     disconnected: 'Ei yhteyttä',
+    tallyLost: 'tavoitettavissa, live-tally menetetty',
+    backendLost:
+      'Stagoran taustapalvelu ei ole käynnissä — mikään tältä sivulta ei tavoita vMixiä tai suunnitelmatiedostoa. Käynnistä Stagora uudelleen ja avaa sen näyttämä osoite.',
     version: 'Versio: {version}',
     inputs: '{count} inputia',
     vmixInputs: 'vMix-inputit',
@@ -308,6 +332,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Ansluten',
     disconnected: 'Frånkopplad',
+    tallyLost: 'nåbar, live-tally förlorad',
+    backendLost:
+      'Stagoras backend körs inte — inget från den här sidan når vMix eller planfilen. Starta Stagora igen och öppna adressen som visas.',
     version: 'Version: {version}',
     inputs: '{count} inputs',
     vmixInputs: 'vMix-inputs',
@@ -344,6 +371,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Forbundet',
     disconnected: 'Afbrudt',
+    tallyLost: 'tilgængelig, live-tally mistet',
+    backendLost:
+      'Stagoras backend kører ikke — intet fra denne side når vMix eller planfilen. Start Stagora igen, og åbn den adresse, den viser.',
     version: 'Version: {version}',
     inputs: '{count} inputs',
     vmixInputs: 'vMix-inputs',
@@ -380,6 +410,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Připojeno',
     disconnected: 'Odpojeno',
+    tallyLost: 'dostupný, živý tally ztracen',
+    backendLost:
+      'Backend Stagory neběží — nic z této stránky se nedostane do vMixu ani do souboru plánu. Spusťte Stagoru znovu a otevřete adresu, kterou vypíše.',
     version: 'Verze: {version}',
     inputs: 'Inputy: {count}',
     vmixInputs: 'Inputy vMix',
@@ -416,6 +449,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Pripojené',
     disconnected: 'Odpojené',
+    tallyLost: 'dostupný, živý tally stratený',
+    backendLost:
+      'Backend Stagory nebeží — nič z tejto stránky sa nedostane do vMixu ani do súboru plánu. Spustite Stagoru znova a otvorte adresu, ktorú vypíše.',
     version: 'Verzia: {version}',
     inputs: 'Inputy: {count}',
     vmixInputs: 'Inputy vMix',
@@ -452,6 +488,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Povezano',
     disconnected: 'Nije povezano',
+    tallyLost: 'dostupan, tally uživo izgubljen',
+    backendLost:
+      'Stagorin backend ne radi — ništa s ove stranice ne stiže do vMixa ni do datoteke plana. Ponovno pokrenite Stagoru i otvorite adresu koju ispiše.',
     version: 'Verzija: {version}',
     inputs: 'Inputi: {count}',
     vmixInputs: 'vMix inputi',
@@ -488,6 +527,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Csatlakoztatva',
     disconnected: 'Nincs kapcsolat',
+    tallyLost: 'elérhető, élő tally elveszett',
+    backendLost:
+      'A Stagora háttérszolgáltatása nem fut — erről az oldalról semmi sem jut el a vMixhez vagy a tervfájlhoz. Indítsa újra a Stagorát, és nyissa meg a kiírt címet.',
     version: 'Verzió: {version}',
     inputs: '{count} input',
     vmixInputs: 'vMix inputok',
@@ -524,6 +566,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Conectat',
     disconnected: 'Deconectat',
+    tallyLost: 'accesibil, tally live pierdut',
+    backendLost:
+      'Backendul Stagora nu rulează — nimic de pe această pagină nu mai ajunge la vMix sau la fișierul planului. Porniți din nou Stagora și deschideți adresa afișată.',
     version: 'Versiune: {version}',
     inputs: '{count} inputuri',
     vmixInputs: 'Inputuri vMix',
@@ -561,6 +606,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Συνδεδεμένο',
     disconnected: 'Αποσυνδεδεμένο',
+    tallyLost: 'προσβάσιμο, το live tally χάθηκε',
+    backendLost:
+      'Το backend του Stagora δεν εκτελείται — τίποτα από αυτή τη σελίδα δεν φτάνει στο vMix ή στο αρχείο του πλάνου. Εκκινήστε ξανά το Stagora και ανοίξτε τη διεύθυνση που εμφανίζει.',
     version: 'Έκδοση: {version}',
     inputs: '{count} inputs',
     vmixInputs: 'Inputs του vMix',
@@ -597,6 +645,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: '연결됨',
     disconnected: '연결 끊김',
+    tallyLost: '연결 가능, 실시간 탈리 끊김',
+    backendLost:
+      'Stagora 백엔드가 실행되고 있지 않습니다 — 이 페이지에서는 vMix나 플랜 파일에 아무것도 전달되지 않습니다. Stagora를 다시 시작하고 표시된 주소를 여세요.',
     version: '버전: {version}',
     inputs: 'Input {count}개',
     vmixInputs: 'vMix Input',
@@ -633,6 +684,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: '接続済み',
     disconnected: '未接続',
+    tallyLost: '応答あり・ライブタリー喪失',
+    backendLost:
+      'Stagora のバックエンドが動いていません — このページからは vMix にもプランファイルにも何も届きません。Stagora を再起動し、表示されるアドレスを開いてください。',
     version: 'バージョン: {version}',
     inputs: 'Input {count} 件',
     vmixInputs: 'vMix Input',
@@ -669,6 +723,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: '已连接',
     disconnected: '已断开',
+    tallyLost: '可访问，实时 Tally 丢失',
+    backendLost:
+      'Stagora 后端未运行——此页面的任何操作都无法到达 vMix 或计划文件。请重新启动 Stagora 并打开它显示的地址。',
     version: '版本:{version}',
     inputs: '{count} 个 Input',
     vmixInputs: 'vMix Input',
@@ -706,6 +763,9 @@ export default {
     vmixMain: 'vMix Main',
     connected: 'Połączono',
     disconnected: 'Rozłączono',
+    tallyLost: 'osiągalny, tally na żywo utracony',
+    backendLost:
+      'Backend Stagory nie działa — nic z tej strony nie dociera do vMix ani do pliku planu. Uruchom Stagorę ponownie i otwórz wyświetlony adres.',
     version: 'Wersja: {version}',
     inputs: 'Inputy: {count}',
     vmixInputs: 'Inputy vMix',

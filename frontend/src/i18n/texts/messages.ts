@@ -21,6 +21,8 @@ export default {
     inputsReloaded: 'vMix inputs reloaded',
     inputsRescanned: 'Inputs re-scanned',
     commandFailed: 'Command failed',
+    vmixNoAnswer:
+      'vMix did not answer {name} within {seconds} s — it may still have carried it out. Not sent again.',
     commandExecuted: '{name} executed',
     buttonFailed: 'vMix: {name} Command failed',
     mockNotSent: '🎭 Mock mode — not sent to vMix: {name}',
@@ -55,6 +57,8 @@ export default {
     planClosed: 'Plan geschlossen',
     unsavedChangesConfirm: 'Es gibt ungespeicherte Änderungen. Trotzdem fortfahren?',
     commandFailed: 'Befehl fehlgeschlagen',
+    vmixNoAnswer:
+      'vMix hat auf {name} nicht innerhalb von {seconds} s geantwortet — der Befehl wurde womöglich trotzdem ausgeführt. Nicht erneut gesendet.',
     commandExecuted: '{name} ausgeführt',
     buttonFailed: 'vMix: {name} Befehl fehlgeschlagen',
     mockNotSent: '🎭 Mock-Modus — nicht an vMix gesendet: {name}',
@@ -87,6 +91,8 @@ export default {
     inputsReloaded: 'Inputs de vMix recargados',
     inputsRescanned: 'Inputs escaneados de nuevo',
     commandFailed: 'El comando falló',
+    vmixNoAnswer:
+      'vMix no respondió a {name} en {seconds} s; puede que aun así lo haya ejecutado. No se ha vuelto a enviar.',
     commandExecuted: '{name} ejecutado',
     buttonFailed: 'vMix: el comando {name} falló',
     mockNotSent: '🎭 Modo simulado — no enviado a vMix: {name}',
@@ -118,6 +124,8 @@ export default {
     inputsReloaded: 'Inputs do vMix recarregados',
     inputsRescanned: 'Inputs analisados novamente',
     commandFailed: 'O comando falhou',
+    vmixNoAnswer:
+      'O vMix não respondeu a {name} em {seconds} s — pode ter executado mesmo assim. Não foi reenviado.',
     commandExecuted: '{name} executado',
     buttonFailed: 'vMix: o comando {name} falhou',
     mockNotSent: '🎭 Modo simulado — não enviado ao vMix: {name}',
@@ -150,6 +158,8 @@ export default {
     inputsReloaded: 'Inputs vMix rechargés',
     inputsRescanned: 'Inputs réanalysés',
     commandFailed: 'La commande a échoué',
+    vmixNoAnswer:
+      "vMix n'a pas répondu à {name} en {seconds} s — il l'a peut-être exécuté quand même. Non renvoyé.",
     commandExecuted: '{name} exécuté',
     buttonFailed: 'vMix : la commande {name} a échoué',
     mockNotSent: '🎭 Mode simulé — non envoyé à vMix : {name}',
@@ -182,6 +192,8 @@ export default {
     inputsReloaded: 'Input vMix ricaricati',
     inputsRescanned: 'Input riscansionati',
     commandFailed: 'Comando non riuscito',
+    vmixNoAnswer:
+      'vMix non ha risposto a {name} entro {seconds} s: potrebbe averlo eseguito comunque. Non reinviato.',
     commandExecuted: '{name} eseguito',
     buttonFailed: 'vMix: comando {name} non riuscito',
     mockNotSent: '🎭 Modalità simulata — non inviato a vMix: {name}',
@@ -214,6 +226,8 @@ export default {
     inputsReloaded: 'vMix-inputs opnieuw geladen',
     inputsRescanned: 'Inputs opnieuw gescand',
     commandFailed: 'Opdracht mislukt',
+    vmixNoAnswer:
+      'vMix heeft binnen {seconds} s niet op {name} geantwoord — mogelijk is het toch uitgevoerd. Niet opnieuw verzonden.',
     commandExecuted: '{name} uitgevoerd',
     buttonFailed: 'vMix: opdracht {name} mislukt',
     mockNotSent: '🎭 Mockmodus — niet naar vMix verzonden: {name}',
@@ -246,6 +260,8 @@ export default {
     inputsReloaded: 'vMix-inputit ladattu uudelleen',
     inputsRescanned: 'Inputit skannattu uudelleen',
     commandFailed: 'Komento epäonnistui',
+    vmixNoAnswer:
+      'vMix ei vastannut komentoon {name} {seconds} sekunnissa — se on ehkä silti suoritettu. Ei lähetetty uudelleen.',
     commandExecuted: '{name} suoritettu',
     buttonFailed: 'vMix: komento {name} epäonnistui',
     mockNotSent: '🎭 Mock-tila — ei lähetetty vMixiin: {name}',
@@ -277,6 +293,8 @@ export default {
     inputsReloaded: 'vMix-inputs har lästs in igen',
     inputsRescanned: 'Inputs har skannats igen',
     commandFailed: 'Kommandot misslyckades',
+    vmixNoAnswer:
+      'vMix svarade inte på {name} inom {seconds} s — det kan ändå ha utförts. Skickades inte igen.',
     commandExecuted: '{name} utfört',
     buttonFailed: 'vMix: kommandot {name} misslyckades',
     mockNotSent: '🎭 Mockläge — inte skickat till vMix: {name}',
@@ -308,6 +326,8 @@ export default {
     inputsReloaded: 'vMix-inputs genindlæst',
     inputsRescanned: 'Inputs scannet igen',
     commandFailed: 'Kommandoen mislykkedes',
+    vmixNoAnswer:
+      'vMix svarede ikke på {name} inden for {seconds} s — den kan alligevel være udført. Ikke sendt igen.',
     commandExecuted: '{name} udført',
     buttonFailed: 'vMix: kommandoen {name} mislykkedes',
     mockNotSent: '🎭 Mock-tilstand — ikke sendt til vMix: {name}',
@@ -339,6 +359,8 @@ export default {
     inputsReloaded: 'Inputy vMix znovu načteny',
     inputsRescanned: 'Inputy znovu prohledány',
     commandFailed: 'Příkaz selhal',
+    vmixNoAnswer:
+      'vMix neodpověděl na {name} do {seconds} s — příkaz mohl být přesto proveden. Znovu neodesláno.',
     commandExecuted: '{name} provedeno',
     buttonFailed: 'vMix: příkaz {name} selhal',
     mockNotSent: '🎭 Režim simulace — neodesláno do vMix: {name}',
@@ -370,6 +392,8 @@ export default {
     inputsReloaded: 'Inputy vMix znova načítané',
     inputsRescanned: 'Inputy znova prehľadané',
     commandFailed: 'Príkaz zlyhal',
+    vmixNoAnswer:
+      'vMix neodpovedal na {name} do {seconds} s — príkaz mohol byť napriek tomu vykonaný. Znova neodoslané.',
     commandExecuted: '{name} vykonané',
     buttonFailed: 'vMix: príkaz {name} zlyhal',
     mockNotSent: '🎭 Režim simulácie — neodoslané do vMix: {name}',
@@ -401,6 +425,8 @@ export default {
     inputsReloaded: 'vMix inputi ponovno učitani',
     inputsRescanned: 'Inputi ponovno skenirani',
     commandFailed: 'Naredba nije uspjela',
+    vmixNoAnswer:
+      'vMix nije odgovorio na {name} unutar {seconds} s — naredba je možda ipak izvršena. Nije ponovno poslano.',
     commandExecuted: '{name} izvršeno',
     buttonFailed: 'vMix: naredba {name} nije uspjela',
     mockNotSent: '🎭 Način simulacije — nije poslano u vMix: {name}',
@@ -432,6 +458,8 @@ export default {
     inputsReloaded: 'vMix inputok újratöltve',
     inputsRescanned: 'Inputok újraolvasva',
     commandFailed: 'A parancs sikertelen',
+    vmixNoAnswer:
+      'A vMix nem válaszolt erre: {name} {seconds} másodpercen belül — lehet, hogy mégis végrehajtotta. Nem küldtük el újra.',
     commandExecuted: '{name} végrehajtva',
     buttonFailed: 'vMix: a(z) {name} parancs sikertelen',
     mockNotSent: '🎭 Mock mód — nincs elküldve a vMixnek: {name}',
@@ -463,6 +491,8 @@ export default {
     inputsReloaded: 'Inputurile vMix au fost reîncărcate',
     inputsRescanned: 'Inputurile au fost rescanate',
     commandFailed: 'Comanda a eșuat',
+    vmixNoAnswer:
+      'vMix nu a răspuns la {name} în {seconds} s — este posibil să o fi executat totuși. Nu s-a retrimis.',
     commandExecuted: '{name} executat',
     buttonFailed: 'vMix: comanda {name} a eșuat',
     mockNotSent: '🎭 Mod simulare — netrimis către vMix: {name}',
@@ -495,6 +525,8 @@ export default {
     inputsReloaded: 'Τα inputs του vMix φορτώθηκαν ξανά',
     inputsRescanned: 'Τα inputs σαρώθηκαν ξανά',
     commandFailed: 'Η εντολή απέτυχε',
+    vmixNoAnswer:
+      'Το vMix δεν απάντησε στο {name} μέσα σε {seconds} s — μπορεί να το εκτέλεσε παρ’ όλα αυτά. Δεν στάλθηκε ξανά.',
     commandExecuted: '{name} εκτελέστηκε',
     buttonFailed: 'vMix: η εντολή {name} απέτυχε',
     mockNotSent: '🎭 Λειτουργία προσομοίωσης — δεν στάλθηκε στο vMix: {name}',
@@ -526,6 +558,8 @@ export default {
     inputsReloaded: 'vMix Input을 다시 불러왔습니다',
     inputsRescanned: 'Input을 다시 스캔했습니다',
     commandFailed: '명령 실패',
+    vmixNoAnswer:
+      'vMix가 {seconds}초 안에 {name}에 응답하지 않았습니다 — 그래도 실행되었을 수 있습니다. 다시 보내지 않았습니다.',
     commandExecuted: '{name} 실행됨',
     buttonFailed: 'vMix: {name} 명령 실패',
     mockNotSent: '🎭 모의 모드 — vMix로 보내지 않음: {name}',
@@ -557,6 +591,8 @@ export default {
     inputsReloaded: 'vMix Input を再読み込みしました',
     inputsRescanned: 'Input を再スキャンしました',
     commandFailed: 'コマンドが失敗しました',
+    vmixNoAnswer:
+      'vMix が {seconds} 秒以内に {name} に応答しませんでした — 実行された可能性があります。再送信はしていません。',
     commandExecuted: '{name} を実行しました',
     buttonFailed: 'vMix: {name} コマンドが失敗しました',
     mockNotSent: '🎭 モックモード — vMix に送信されません: {name}',
@@ -588,6 +624,7 @@ export default {
     inputsReloaded: '已重新加载 vMix Input',
     inputsRescanned: '已重新扫描 Input',
     commandFailed: '命令失败',
+    vmixNoAnswer: 'vMix 未在 {seconds} 秒内响应 {name}——它可能仍已执行。未重新发送。',
     commandExecuted: '{name} 已执行',
     buttonFailed: 'vMix：{name} 命令失败',
     mockNotSent: '🎭 模拟模式 — 未发送到 vMix：{name}',
@@ -619,6 +656,8 @@ export default {
     inputsReloaded: 'Ponownie wczytano inputy vMix',
     inputsRescanned: 'Ponownie przeskanowano inputy',
     commandFailed: 'Polecenie nie powiodło się',
+    vmixNoAnswer:
+      'vMix nie odpowiedział na {name} w ciągu {seconds} s — mogło to jednak zostać wykonane. Nie wysłano ponownie.',
     commandExecuted: '{name} wykonano',
     buttonFailed: 'vMix: polecenie {name} nie powiodło się',
     mockNotSent: '🎭 Tryb symulacji — nie wysłano do vMix: {name}',

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { asPageBridge } from '../../testing/pageBridge';
-import { sendVmixFunction } from '../send';
+import { sendTimeoutMs, sendVmixFunction } from '../send';
 import type { VmixCommandResult } from '../VmixApiService';
 
 type Reply = VmixCommandResult | 'no service';
@@ -69,5 +69,32 @@ describe('sending one function to the main vMix', () => {
       'vMix main: connection refused',
     );
     expect(down.call).toHaveBeenCalledWith('SendVmixCommand', 'main', 'Cut', {});
+  });
+});
+
+describe('a send that vMix did not answer in time', () => {
+  it.each<[string, unknown, number | null]>([
+    ["the page client's timer", new Error('vMix nicht erreichbar (Timeout 5000ms)'), 5000],
+    [
+      "the backend's request, after it was sent",
+      new Error('Operation timed out after 5001 milliseconds with 0 bytes received'),
+      5001,
+    ],
+    [
+      'the backend, part of the answer in',
+      'Operation timed out after 5000 milliseconds with 12 out of 40 bytes received',
+      5000,
+    ],
+    // Never sent, or answered: a plain failure.
+    [
+      'the backend, still connecting',
+      new Error('Connection timed out after 5001 milliseconds'),
+      null,
+    ],
+    ['a refused connection', new Error("Couldn't connect to server"), null],
+    ['an answer with an error status', new Error('HTTP 500: Internal Server Error'), null],
+    ['the page client, no backend', new Error('Failed to fetch'), null],
+  ])('%s', (_case, error, ms) => {
+    expect(sendTimeoutMs(error)).toBe(ms);
   });
 });

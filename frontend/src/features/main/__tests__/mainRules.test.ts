@@ -6,8 +6,10 @@ import {
   afterLightProbe,
   afterProbe,
   INITIAL_LINK,
+  linkStatus,
   needsLightProbe,
   panelTally,
+  tallyIsLive,
   type LinkState,
 } from '../connection';
 import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../effectiveConfig';
@@ -107,6 +109,36 @@ describe('connection bookkeeping', () => {
     ['nothing read yet', 2, unheard, null, true, false, ''],
   ] as const)('side panel tally, %s (input %i)', (_what, n, feed, st, isConnected, mock, mark) => {
     expect(panelTally(n, feed, st, isConnected, mock)).toBe(mark);
+  });
+
+  // The feed lost vMix while HTTP still answers: neither the feed's last word nor the state read
+  // frames anything, and the status is no "connected".
+  it.each([
+    ['the feed', { heard: true, state: 'program' as const }],
+    ['the state read', unheard],
+  ])('a lost feed clears the side panel mark from %s', (_what, feed) => {
+    expect(panelTally(2, feed, state, true, false, true)).toBe('');
+  });
+
+  it.each([
+    [true, false, false, 'connected'],
+    [true, false, true, 'tally-lost'],
+    [false, false, true, 'disconnected'],
+    [false, false, false, 'disconnected'],
+    [false, true, true, 'mock'],
+  ] as const)('status: connected %s, mock %s, tally lost %s → %s', (up, mock, lost, status) => {
+    expect(linkStatus(up, mock, lost)).toBe(status);
+  });
+
+  const live = { enabled: true, mock: false, feedLost: false, backendLost: false };
+  it.each([
+    ['live', live, true],
+    ['the feed lost vMix', { ...live, feedLost: true }, false],
+    ['the backend is gone', { ...live, backendLost: true }, false],
+    ['a mock file', { ...live, mock: true }, false],
+    ['the instance off', { ...live, enabled: false }, false],
+  ])('the feed frames inputs when %s: %s', (_what, input, framed) => {
+    expect(tallyIsLive(input)).toBe(framed);
   });
 
   const three = [{ number: 1 }, { number: 2 }, { number: 3 }];

@@ -15,6 +15,7 @@ function fakeServices() {
     if (name === 'GetVmixMode') return Promise.resolve({ mode: 'live' });
     if (['StartVmixActs', 'StopVmixActs', 'RefreshVmixActs'].includes(name))
       return Promise.resolve(null);
+    if (name === 'TestVmixConnection') return Promise.resolve(true);
     return Promise.reject(new Error(`${name} is not available in this version`));
   };
   const on = (name: string, listener: Listener) => {
@@ -23,11 +24,21 @@ function fakeServices() {
     listeners.set(name, set);
     return () => set.delete(listener);
   };
-  const bridge = { kind: 'desktop', call, on, once: on, emit: () => undefined };
+  const lostListeners = new Set<(lost: boolean) => void>();
+  const onBackendLost = (listener: (lost: boolean) => void) => {
+    lostListeners.add(listener);
+    return () => lostListeners.delete(listener);
+  };
+  const bridge = { kind: 'desktop', call, on, once: on, emit: () => undefined, onBackendLost };
   const services = { bridge, notify: () => undefined } as unknown as Services;
   const feed = (acts: Record<string, string>) =>
     act(() => listeners.get('vmix-acts')?.forEach((listener) => listener(acts)));
-  return { services, feed };
+  const feedLink = (host: string, connected: boolean) =>
+    act(() =>
+      listeners.get('vmix-acts-link')?.forEach((listener) => listener({ host, connected })),
+    );
+  const backendLost = () => act(() => lostListeners.forEach((listener) => listener(true)));
+  return { services, feed, feedLink, backendLost };
 }
 
 const scenario = (titles: string[]) =>
@@ -95,6 +106,37 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
     feed({ ...grown, 'Input:9': '1' });
     await waitFor(() => expect(titles()).toHaveLength(9), { timeout: 5000 });
     expect(reads.size).toBe(5);
+    unmount();
+  });
+  it('a lost feed stays lost until it hears vMix, whatever HTTP says; a lost backend loses all', async () => {
+    await loadScenario(['Cam A', 'Cam B']);
+    const config: Config = {
+      ...fallbackConfig('EN'),
+      vmix_main: { ...fallbackConfig().vmix_main, ip: '127.0.0.1', port },
+    };
+    const { services, feedLink, backendLost } = fakeServices();
+    const { result, unmount } = renderHook(() => useVmixLink(config, services, () => undefined));
+    const main = () => ({
+      connected: result.current.link.main.connected,
+      feedLost: result.current.feedLost,
+    });
+    await waitFor(() => expect(main()).toEqual({ connected: true, feedLost: false }), {
+      timeout: 5000,
+    });
+
+    feedLink('127.0.0.1', false);
+    expect(main()).toEqual({ connected: false, feedLost: true });
+    // vMix answers over HTTP (the feed went silent, not vMix): reachable, the tally still lost.
+    await act(() => result.current.refresh(true));
+    expect(main()).toEqual({ connected: true, feedLost: true });
+    // Another host's feed says nothing about this one.
+    feedLink('10.0.0.9', true);
+    expect(main().feedLost).toBe(true);
+    feedLink('127.0.0.1', true);
+    expect(main()).toEqual({ connected: true, feedLost: false });
+
+    backendLost();
+    expect(main()).toEqual({ connected: false, feedLost: false });
     unmount();
   });
 });
