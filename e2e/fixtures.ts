@@ -51,6 +51,8 @@ export interface VmixSim {
 export interface BackendSettings {
   language: string;
   theme: string;
+  /** How long a still (or a live source) holds its command in playback; 5 s when left out. */
+  defaultImageDurationSec?: number;
 }
 
 function configYaml(settings: BackendSettings, sim: VmixSim): string {
@@ -84,7 +86,7 @@ show_thumbnails: true
 thumbnail_mode: always
 thumbnail_cache_duration: 300000
 auto_calculate_duration: true
-default_image_duration: 5
+default_image_duration: ${settings.defaultImageDurationSec ?? 5}
 default_drag_transition: Cut
 auto_restart_before_playback: false
 audio_fade_enabled: false

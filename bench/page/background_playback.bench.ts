@@ -78,7 +78,8 @@ const LONG_CUE_S = 10;
 const INTENSIVE_FROM_MS = 60_000;
 /** Clicks on ▶️ P in the window, 3 s apart, before giving up. */
 const PLAY_ATTEMPTS = 5;
-const SETTINGS = { language: 'EN', theme: 'dark' };
+// The cues' camera Cuts hold nothing of their own: each cue lasts its length.
+const SETTINGS = { language: 'EN', theme: 'dark', defaultImageDurationSec: 0 };
 
 const here = dirname(fileURLToPath(import.meta.url));
 const binary = process.env.CUVELO_BINARY ?? resolve(here, '../../build/cuvelo');

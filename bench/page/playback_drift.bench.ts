@@ -21,6 +21,9 @@ import {
 const CUE_MS = 1000;
 const GAP_MS = 100;
 
+// The cues' camera Cuts hold nothing of their own: each cue lasts its length.
+test.use({ backendSettings: { language: 'EN', theme: 'dark', defaultImageDurationSec: 0 } });
+
 test('playback: cue starts against the plan over a long run', async ({
   page,
   backend,
