@@ -77,7 +77,10 @@ export function usePlanFiles(services: Services, i18n: I18n, store: PlanStore) {
     }
     try {
       await bridge.call('QuickSave', plan);
-      notify(t('messages.saved'), 'success');
+      // A plan without a file asks for one first; Cancel there answers like a save. Only the
+      // backend's unsaved flag tells the two apart, and a cancelled save says nothing.
+      const stillUnsaved = await bridge.call('HasUnsavedChanges').catch(() => false);
+      if (!stillUnsaved) notify(t('messages.saved'), 'success');
     } catch (error) {
       // The reason comes first (a full disk, a folder gone), then another file is offered. The
       // toast outlasts the usual 3 s because the Save As dialog opens over the page at once.

@@ -33,11 +33,17 @@ function plan(): Plan {
  * The save flows over a backend whose quick save fails, with what happened in one list: the
  * calls the page made and the toasts it showed, in order.
  */
-function setup(language: string, saveAsAnswer: string) {
+function setup(
+  language: string,
+  saveAsAnswer: string,
+  quickSave: () => Promise<unknown> = () => Promise.reject(new Error(REASON)),
+  unsavedAfter = false,
+) {
   const happened: string[] = [];
   const toasts: Array<{ text: string; level?: string; ms?: number }> = [];
   const answers: Record<string, (...args: unknown[]) => unknown> = {
-    QuickSave: () => Promise.reject(new Error(REASON)),
+    QuickSave: quickSave,
+    HasUnsavedChanges: () => Promise.resolve(unsavedAfter),
     ShowSaveDialog: () => Promise.resolve(saveAsAnswer),
     SavePlanToPath: () => Promise.resolve(null),
     MarkPlanAsModified: () => Promise.resolve(null),
@@ -100,5 +106,22 @@ describe('a quick save that fails', () => {
       'toast Plan "Evening" successfully saved!',
     ]);
     expect(store.getState().plan?.name).toBe('Evening');
+  });
+});
+
+describe('a quick save that works', () => {
+  it.each([
+    ['writes the file', false, ['call QuickSave', 'call HasUnsavedChanges', 'toast Plan saved']],
+    // A plan without a file: the backend's own dialog was cancelled, nothing was written.
+    ['is cancelled in its file dialog', true, ['call QuickSave', 'call HasUnsavedChanges']],
+  ])('%s', async (_what, unsavedAfter, expected) => {
+    const ok = () => Promise.resolve(null);
+    const { files, store, happened } = setup('EN', '', ok, unsavedAfter);
+    await act(() => store.created(plan()));
+    happened.length = 0;
+
+    await act(() => files.current.save());
+
+    expect(happened).toEqual(expected);
   });
 });
