@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -46,8 +47,18 @@ bool looksLikeOtherKind(const std::string& text) {
          YAML::convert<long long>::decode(node, integer);
 }
 
+// yaml-cpp writes control characters into plain scalars as they are; a carriage return there
+// reads back as part of a line break ("theme: \r" written and read is "theme:", absent), a
+// tab at the end as a blank. In double quotes they are escapes.
+bool hasControl(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 void emit(YAML::Emitter& e, const std::string& text) {
-  if (looksLikeOtherKind(text)) e << YAML::DoubleQuoted;
+  if (looksLikeOtherKind(text) || hasControl(text)) e << YAML::DoubleQuoted;
   e << text;
 }
 void emit(YAML::Emitter& e, bool flag) {
