@@ -482,6 +482,7 @@ class BlockReader {
   std::uint32_t literal(std::uint32_t owner, bool strip, std::size_t line, std::uint32_t column) {
     const std::uint32_t node = add(Node::Kind::kScalar, line, column);
     tree_.edit(node).text = true;
+    if (atEnd()) return node;  // "|" ends the text: an empty block
 
     // The first line with content sets the block's indentation.
     Line first = lineAt(offset_, number_);

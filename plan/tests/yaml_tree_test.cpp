@@ -90,6 +90,7 @@ const char* const kHandEdits[] = {
     "name: |\n\n    first\n      more\n\n    last\n\n\ndescription: |-\n    x\n",
     "name: \"\\x41\\u00e9\\U0001F600\\L\\P\\e\\/ \\\"\"\n",
     "name: -5\ndescription: a#b\nheader:\n    von: 16:30:00\n    bis: x:y\n",
+    "description: x\nname: |",  // a block that the end of the text cuts off
 };
 
 TEST(BlockYaml, ReadsHandEditedFormsAsYamlCppDoes) {
