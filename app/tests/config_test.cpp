@@ -166,6 +166,9 @@ const ScalarCase kScalarCases[] = {
     {"carriage_return_alone", "\"\\r\"", "\r"},
     {"carriage_return_last", "\"x\\r\"", "x\r"},
     {"tab_last", "\"x\\t\"", "x\t"},
+    // yaml-cpp cannot write noncharacters where control characters force double quotes.
+    {"noncharacters_beside_control", "\"\\x01\\uFFFF\\uFDD0\\U0010FFFE\xef\xbf\xbe\"",
+     "\x01\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
     {"quotes_and_blanks", "\" 'a' \\\"b\\\" \"", " 'a' \"b\" "},
     {"colon_and_hash", "\"k: v #c\"", "k: v #c"},
     {"empty", "\"\"", ""},
