@@ -1,4 +1,5 @@
 #include "vmix/acts_feed.h"
+#include "vmix/playback_monitor.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -211,8 +212,34 @@ TEST(ActsSnapshotTest, ReadsCapturedDocuments) {
   };
   for (const auto& f : kFiles) {
     ActsMap values;
-    actsApplySnapshot(actsReadSnapshot(readFile(folder / f.file)), values);
+    const std::string document = readFile(folder / f.file);
+    const ActsSnapshot snapshot = actsReadSnapshot(document);
+    actsApplySnapshot(snapshot, values);
     EXPECT_EQ(values, f.expected) << f.file;
+    // The feed names the program input as the playback monitor's poll does.
+    if (snapshot.program) {
+      EXPECT_EQ(snapshot.names.at(*snapshot.program), programInputName(document)) << f.file;
+    }
+  }
+}
+
+// The playback log's names of the inputs, as its poll of the document would give them.
+TEST(ActsSnapshotTest, NamesInputsAsThePlaybackLogDoes) {
+  const std::string document =
+      "<vmix><inputs>"
+      "<input key=\"a\" number=\"1\" title=\"Tom &amp; Jerry&#x21;\" shortTitle=\"T\">x</input>"
+      "<input number=\"2\" type=\"VideoList\" title=\"Clips - intro.mp4\" shortTitle=\"Clips\"/>"
+      "<input number=\"3\" title=\"line\r\nbreak\" />"
+      "<input number=\"2\" title=\"second of two\"/>"
+      "<input number=\"x\" title=\"no number\"/>"
+      "</inputs><active>2</active></vmix>";
+  const ActsSnapshot snapshot = actsReadSnapshot(document);
+  EXPECT_EQ(snapshot.names, (std::map<std::string, std::string, std::less<>>{
+                                {"1", "Tom & Jerry!"}, {"2", "intro.mp4"}, {"3", "line break"}}));
+  for (const auto& [number, name] : snapshot.names) {
+    std::string active = document;
+    active.replace(active.find("<active>2"), 9, "<active>" + number);
+    EXPECT_EQ(programInputName(active), name) << number;
   }
 }
 
