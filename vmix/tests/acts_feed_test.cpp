@@ -870,5 +870,32 @@ TEST(ActsFeed, StopIsNotReportedAsLost) {
   EXPECT_EQ(f.recorder.linkChanges(), std::vector<bool>{true});
 }
 
+// The program input as the playback log follows it: named from the snapshot, the old input
+// counting while both read "1", and a new snapshot for an input the last one did not name.
+TEST(ActsFeed, FollowsTheProgramInputByName) {
+  ScriptedVmix vmix(frame(R"(<vmix><inputs><input number="1" title="Cam A"/>)"
+                          R"(<input number="2" title="Cam B"/></inputs><active>1</active></vmix>)"),
+                    "VERSION OK 27.0.0.81\r\n");
+  Recorder recorder;
+  ActsFeed feed(recorder.emit(), recorder.logger(), onPort(vmix.port()), recorder.linker());
+  EXPECT_EQ(feed.programName("127.0.0.1"), std::nullopt);
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  ASSERT_TRUE(recorder.waitForLink(1, true));
+  ASSERT_TRUE(eventually([&] { return feed.programName("127.0.0.1") == "Cam A"; }));
+  EXPECT_EQ(feed.programName("127.0.0.2"), std::nullopt);
+
+  vmix.push("ACTS OK Input 2 1\r\n");
+  ASSERT_TRUE(recorder.waitFor(has({{"Input:2", "1"}})));
+  EXPECT_EQ(feed.programName("127.0.0.1"), "Cam A");
+  vmix.push("ACTS OK Input 1 0\r\n");
+  ASSERT_TRUE(recorder.waitFor(has({{"Input:1", "0"}})));
+  EXPECT_EQ(feed.programName("127.0.0.1"), "Cam B");
+
+  vmix.push("ACTS OK Input 2 0\r\nACTS OK Input 3 1\r\n");
+  ASSERT_TRUE(eventually([&] { return vmix.snapshots() == 2; }));
+  feed.stop();
+  EXPECT_EQ(feed.programName("127.0.0.1"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace cuvelo::vmix
