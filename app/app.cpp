@@ -72,8 +72,12 @@ App::App(AppDeps deps)
           deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
           [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }, deps.clock})),
       acts_(std::make_shared<ActsFeedService>(deps.bridge.events(), logging_)),
-      playback_(std::make_shared<PlaybackMonitorService>(config_, logging_)) {
+      playback_(std::make_shared<PlaybackMonitorService>(config_, logging_, acts_->feed())) {
   services_ = {acts_, playback_};
+  // A program change in the feed is logged at once, not at the monitor's next tick.
+  acts_->setAfterEmit([playback = std::weak_ptr(playback_)] {
+    if (const auto monitor = playback.lock()) monitor->monitor().wake();
+  });
   logging_.useConfig(config_);
   // The playback monitor runs while the playback log is open. Logging keeps the service alive
   // for as long as it may call it.

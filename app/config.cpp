@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -46,8 +47,18 @@ bool looksLikeOtherKind(const std::string& text) {
          YAML::convert<long long>::decode(node, integer);
 }
 
+// yaml-cpp writes control characters into plain scalars as they are; a carriage return there
+// reads back as part of a line break ("theme: \r" written and read is "theme:", absent), a
+// tab at the end as a blank. In double quotes they are escapes.
+bool hasControl(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 void emit(YAML::Emitter& e, const std::string& text) {
-  if (looksLikeOtherKind(text)) e << YAML::DoubleQuoted;
+  if (looksLikeOtherKind(text) || hasControl(text)) e << YAML::DoubleQuoted;
   e << text;
 }
 void emit(YAML::Emitter& e, bool flag) {
@@ -87,9 +98,32 @@ void YamlFieldWriter::operator()(const char* key, const T& value) {
 // yaml-cpp throws; its messages ("yaml-cpp: error at line 3, column 9: bad conversion") are what
 // the caller gets. A node of the wrong shape fails with the same message at its position.
 
+// yaml-cpp's writer puts U+FFFD in the place of the 66 noncharacters (U+FDD0 to U+FDEF and the
+// last two of every plane) in double quotes, which control characters force; they read as
+// U+FFFD here already, so what is read is what a save writes back.
+void replaceNoncharacters(std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = core::utf8SequenceLength(text, i);
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    char32_t code = 0;
+    if (n == 3) code = (byte(0) & 0x0fu) << 12 | (byte(1) & 0x3fu) << 6 | (byte(2) & 0x3fu);
+    if (n == 4) {
+      code = (byte(0) & 0x07u) << 18 | (byte(1) & 0x3fu) << 12 | (byte(2) & 0x3fu) << 6 |
+             (byte(3) & 0x3fu);
+    }
+    if ((code >= 0xfdd0 && code <= 0xfdef) || (code & 0xfffe) == 0xfffe) {
+      text.replace(i, n, "\xef\xbf\xbd");
+      i += 3;
+      continue;
+    }
+    i += n == 0 ? 1 : n;
+  }
+}
+
 void read(const YAML::Node& node, std::string& out) {
   if (!node.IsScalar()) throw YAML::BadConversion(node.Mark());
   out = plan::yaml::repairYamlCppScalar(node.Scalar());
+  replaceNoncharacters(out);
 }
 void read(const YAML::Node& node, bool& out) {
   out = node.as<bool>();

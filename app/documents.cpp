@@ -39,12 +39,6 @@ bool isDirectory(const fs::path& p) {
   return !p.empty() && fs::is_directory(p, ec);
 }
 
-Result<plan::Plan> readPlanFile(const fs::path& path) {
-  auto text = platform::readWholeFile(path);
-  if (!text) return std::unexpected(text.error());
-  return plan::readPlanYaml(*text);
-}
-
 }  // namespace
 
 bool isNoFilePath(const std::string& path) {
@@ -288,6 +282,19 @@ Result<plan::Plan> Documents::createNewPlan(const std::string& name) {
   }
   deps_.logging.log("PLAN_CREATE", "New plan created: " + name);
   return p;
+}
+
+Result<plan::Plan> Documents::readPlanFile(const std::filesystem::path& path) {
+  auto text = platform::readWholeFile(path);
+  if (!text) return std::unexpected(text.error());
+  auto plan = plan::readPlanYaml(*text);
+  if (!plan) return plan;
+  const auto now = std::chrono::floor<std::chrono::seconds>(deps_.clock.now());
+  if (const std::size_t renewed = plan::renewDuplicateCueIds(*plan, now)) {
+    deps_.logging.log("PLAN_LOAD", fileName(path.string()) + ": " + std::to_string(renewed) +
+                                       " cue(s) had the ID of an earlier cue and got new IDs");
+  }
+  return plan;
 }
 
 Result<plan::Plan> Documents::loadPlanFromPath(const std::string& path) {

@@ -93,6 +93,8 @@ class Documents final {
     bool unsaved = false;
   };
 
+  // Reads a plan file; cues that repeat an earlier cue's ID get new IDs.
+  Result<plan::Plan> readPlanFile(const std::filesystem::path& path);
   void addRecent(const std::string& path);
   void writeRecent(const std::vector<std::string>& list);
   void clearState();

@@ -26,10 +26,11 @@ vmix::ActsFeedOptions actsFeedOptions() {
 
 ActsFeedService::ActsFeedService(bridge::EventBus& events, Logging& logging)
     : feed_(
-          [&events](const vmix::ActsMap& values) {
+          [this, &events](const vmix::ActsMap& values) {
             bridge::json payload = bridge::json::object();
             for (const auto& [key, value] : values) payload[key] = value;
             events.emit("vmix-acts", std::move(payload));
+            if (after_emit_) after_emit_();
           },
           [&logging](const std::string& category, const std::string& message) {
             logging.log(category, message);
@@ -41,7 +42,8 @@ ActsFeedService::ActsFeedService(bridge::EventBus& events, Logging& logging)
             events.emit("vmix-acts-link", bridge::json{{"host", host}, {"connected", linked}});
           }) {}
 
-PlaybackMonitorService::PlaybackMonitorService(ConfigStore& config, Logging& logging)
+PlaybackMonitorService::PlaybackMonitorService(ConfigStore& config, Logging& logging,
+                                               const vmix::ActsFeed& feed)
     : monitor_(
           [&config]() -> std::optional<std::string> {
             const auto settings = config.load();
@@ -49,6 +51,12 @@ PlaybackMonitorService::PlaybackMonitorService(ConfigStore& config, Logging& log
             return vmix::baseUrl(settings->vmix_main.ip, settings->vmix_main.port) + "/api";
           },
           // Logging writes only while the playback log is open.
-          [&logging](const std::string& name) { logging.logPlayback(name); }) {}
+          [&logging](const std::string& name) { logging.logPlayback(name); },
+          vmix::PlaybackMonitor::kPeriod,
+          [&config, &feed]() -> std::optional<std::string> {
+            const auto settings = config.load();
+            if (!settings || !settings->vmix_main.enabled) return std::nullopt;
+            return feed.programName(settings->vmix_main.ip);
+          }) {}
 
 }  // namespace cuvelo::app

@@ -3,6 +3,7 @@
 // The vMix link's long-lived parts as App builds them: the activity feed and the playback
 // monitor, wired to the event bus, the settings and the logs.
 
+#include <functional>
 #include <optional>
 
 #include "app/bridge/event_bus.h"
@@ -24,15 +25,19 @@ class ActsFeedService final : public Service {
   ActsFeedService(bridge::EventBus& events, Logging& logging);
   void stop() override { feed_.stop(); }
   vmix::ActsFeed& feed() { return feed_; }
+  // Called after every event of the feed; set once, before the feed starts.
+  void setAfterEmit(std::function<void()> after_emit) { after_emit_ = std::move(after_emit); }
 
  private:
-  vmix::ActsFeed feed_;
+  std::function<void()> after_emit_;
+  vmix::ActsFeed feed_;  // last: its threads use after_emit_
 };
 
-// Runs while the playback log is open: Logging starts and stops it (App wires the two).
+// Runs while the playback log is open: Logging starts and stops it (App wires the two). It
+// follows the program from `feed` while the feed runs for the main instance.
 class PlaybackMonitorService final : public Service {
  public:
-  PlaybackMonitorService(ConfigStore& config, Logging& logging);
+  PlaybackMonitorService(ConfigStore& config, Logging& logging, const vmix::ActsFeed& feed);
   void stop() override { monitor_.stop(); }
   vmix::PlaybackMonitor& monitor() { return monitor_; }
 

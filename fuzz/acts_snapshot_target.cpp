@@ -1,5 +1,6 @@
 // The "XML" snapshot that seeds the activity feed's tally and levels after every connect.
 
+#include "core/utf8.h"
 #include "fuzz/fuzz_target.h"
 #include "vmix/acts_feed.h"
 
@@ -21,6 +22,11 @@ int fuzzOne(const uint8_t* data, size_t size) {
     const auto [end, error] = std::from_chars(level.data(), level.data() + level.size(), value);
     expect(error == std::errc() && end == level.data() + level.size() && value >= 0 && value <= 1,
            key + " holds " + level + ", which is no level from 0 to 1");
+  }
+
+  // Input names go to the playback log, which is read back as text.
+  for (const auto& [number, name] : snapshot.names) {
+    expect(core::isValidUtf8(name), "the name of input " + number + " is not UTF-8");
   }
 
   nlohmann::json payload = nlohmann::json::object();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "plan/timeline.h"
 
@@ -20,6 +22,25 @@ const CueItem* findCue(const Plan& plan, std::string_view cue_id) {
     if (cue.id == cue_id) return &cue;
   }
   return nullptr;
+}
+
+std::size_t renewDuplicateCueIds(Plan& plan, std::chrono::sys_seconds now) {
+  std::unordered_set<std::string> all;
+  for (const CueItem& cue : plan.cues) all.insert(cue.id);
+  if (all.size() == plan.cues.size()) return 0;
+  const std::string prefix = "cue_" + std::to_string(now.time_since_epoch().count()) + "_";
+  std::unordered_set<std::string_view> seen;
+  std::vector<std::size_t> renew;
+  for (std::size_t i = 0; i < plan.cues.size(); ++i) {
+    if (!seen.insert(plan.cues[i].id).second) renew.push_back(i);
+  }
+  for (const std::size_t i : renew) {
+    std::size_t number = i;
+    while (all.contains(prefix + std::to_string(number))) ++number;
+    plan.cues[i].id = prefix + std::to_string(number);
+    all.insert(plan.cues[i].id);
+  }
+  return renew.size();
 }
 
 Result<Plan> addCue(Plan plan, CueItem cue, std::chrono::sys_seconds now) {

@@ -15,9 +15,15 @@
 
 namespace cuvelo::plan {
 
-// The first cue with this ID, or null. IDs are not guaranteed unique in stored plans; every
-// operation that addresses a cue by ID acts on the first one.
+// The first cue with this ID, or null. A plan read from a file has unique IDs (see
+// renewDuplicateCueIds); one the UI sends may not, and then the first cue counts.
 const CueItem* findCue(const Plan& plan, std::string_view cue_id);
+
+// Gives every cue whose ID an earlier cue already has a new one, in addCue's form ("cue_" +
+// Unix seconds + "_" + its index, counting up until free); the first of each keeps its ID.
+// Returns how many were renewed. Files written by hand or by copying cues between plans carry
+// duplicates, and an edit of the third "same" would otherwise replace the first.
+std::size_t renewDuplicateCueIds(Plan& plan, std::chrono::sys_seconds now);
 
 // Appends `cue` whatever its `pos` says, under the ID "cue_" + Unix seconds + "_" + the number
 // of cues before adding. Should that ID already be in the plan (a second add within the same

@@ -2,6 +2,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -87,6 +88,38 @@ std::string describe(const Node& node) {
   failAt(node, at, "expected " + std::string(expected) + ", got " + describe(node));
 }
 
+// The tree as the reader walks it. An alias in the tree is one node however much it holds, so
+// what a walk takes in can be far more than the file: ten levels of ten aliases are ten
+// billion nodes in 600 bytes. Each node visited is paid for from an allowance: the tree's own
+// weight (a walk without aliases visits each node once) plus that much again or 16 MiB,
+// whichever is more, for what aliases add. A node weighs 64 bytes plus its text, roughly what it
+// becomes in the plan, so the allowance also bounds the plan's memory.
+class Source {
+ public:
+  static constexpr std::uint64_t kAliasFloor = std::uint64_t{16} << 20;
+
+  explicit Source(const Tree& tree)
+      : tree_(tree), limit_(tree.weight() + std::max(tree.weight(), kAliasFloor)), left_(limit_) {}
+
+  const Node& at(std::uint32_t index) const { return tree_.at(index); }
+
+  void take(const Node& node) {
+    const std::uint64_t cost = Tree::kNodeWeight + node.size;
+    if (cost > left_) {
+      std::string message = "yaml: ";
+      if (node.line != yaml::kNone) message += "line " + std::to_string(node.line + 1) + ": ";
+      throw ReadError{message + "aliases expand the document too far (beyond " +
+                      std::to_string(limit_ >> 20) + " MiB)"};
+    }
+    left_ -= cost;
+  }
+
+ private:
+  const Tree& tree_;
+  std::uint64_t limit_;
+  std::uint64_t left_;
+};
+
 bool isPlain(const Node& node) {
   return node.kind == Kind::kScalar && !node.text;
 }
@@ -123,7 +156,7 @@ FreeObject scalarValue(const Node& node) {
   return std::string(text);
 }
 
-FreeObject freeValue(const Tree& tree, const Node& node, const PathStep& at) {
+FreeObject freeValue(Source& tree, const Node& node, const PathStep& at) {
   switch (node.kind) {
     case Kind::kScalar:
       return scalarValue(node);
@@ -132,6 +165,7 @@ FreeObject freeValue(const Tree& tree, const Node& node, const PathStep& at) {
       std::size_t i = 0;
       for (auto c = node.first; c != yaml::kNone; c = tree.at(c).next) {
         const PathStep step{&at, {}, i++, true};
+        tree.take(tree.at(c));
         out.push_back(freeValue(tree, tree.at(c), step));
       }
       return out;
@@ -140,9 +174,11 @@ FreeObject freeValue(const Tree& tree, const Node& node, const PathStep& at) {
       FreeObject out = FreeObject::object();
       for (auto k = node.first; k != yaml::kNone; k = tree.at(tree.at(k).next).next) {
         const Node& key = tree.at(k);
+        tree.take(key);
         if (key.kind != Kind::kScalar) wrongKind(key, at, "a text key");
         std::string name(key.scalar());
         const PathStep step{&at, name};
+        tree.take(tree.at(key.next));
         FreeObject value = freeValue(tree, tree.at(key.next), step);
         out[std::move(name)] = std::move(value);
       }
@@ -154,10 +190,10 @@ FreeObject freeValue(const Tree& tree, const Node& node, const PathStep& at) {
 }
 
 template <class T>
-void read(const Tree& tree, const Node& node, T& out, const PathStep& at);
+void read(Source& tree, const Node& node, T& out, const PathStep& at);
 
 template <class R>
-using FieldReader = void (*)(const Tree&, const Node&, R&, const PathStep&);
+using FieldReader = void (*)(Source&, const Node&, R&, const PathStep&);
 
 template <class R>
 struct FieldEntry {
@@ -166,7 +202,7 @@ struct FieldEntry {
 };
 
 template <class R, std::size_t I>
-void readFieldAt(const Tree& tree, const Node& node, R& record, const PathStep& at) {
+void readFieldAt(Source& tree, const Node& node, R& record, const PathStep& at) {
   constexpr auto f = std::get<I>(fields::Fields<R>::list);
   read(tree, node, record.*(f.member), at);
 }
@@ -182,11 +218,12 @@ constexpr auto kEntries = makeEntries<R>(
 
 // Keys the record does not know are skipped; a key given twice counts with its last value.
 template <class R>
-void readRecord(const Tree& tree, const Node& node, R& out, const PathStep& at) {
+void readRecord(Source& tree, const Node& node, R& out, const PathStep& at) {
   const auto& entries = kEntries<R>;
   std::size_t next = 0;  // files list the keys in table order, so try the following one first
   for (auto k = node.first; k != yaml::kNone; k = tree.at(tree.at(k).next).next) {
     const Node& key = tree.at(k);
+    tree.take(key);
     if (key.kind != Kind::kScalar) continue;
     for (std::size_t tries = 0; tries < entries.size(); ++tries) {
       const std::size_t i = (next + tries) % entries.size();
@@ -209,7 +246,7 @@ template <class T>
 struct IsTextMap<std::map<std::string, T>> : std::true_type {};
 
 template <class T>
-void read(const Tree& tree, const Node& node, T& out, const PathStep& at) {
+void read(Source& tree, const Node& node, T& out, const PathStep& at) {
   if constexpr (fields::IsOptional<T>::value) {
     if (node.kind == Kind::kNull) {
       out.reset();
@@ -218,6 +255,7 @@ void read(const Tree& tree, const Node& node, T& out, const PathStep& at) {
     }
     return;
   } else {
+    tree.take(node);
     out = T{};
     if (node.kind == Kind::kNull) return;  // null stands for "absent"
   }
@@ -257,6 +295,7 @@ void read(const Tree& tree, const Node& node, T& out, const PathStep& at) {
     if (node.kind != Kind::kMapping) wrongKind(node, at, "a mapping");
     for (auto k = node.first; k != yaml::kNone; k = tree.at(tree.at(k).next).next) {
       const Node& key = tree.at(k);
+      tree.take(key);
       if (key.kind != Kind::kScalar) wrongKind(key, at, "a text key");
       const std::string name(key.scalar());
       const PathStep step{&at, name};
@@ -635,10 +674,13 @@ Result<Plan> readPlanYaml(std::string_view text) {
     const PathStep top;
     if (root.kind != Kind::kNull && root.kind != Kind::kMapping) wrongKind(root, top, "a mapping");
     Plan plan;
-    read(*tree, root, plan, top);
+    Source source(*tree);
+    read(source, root, plan, top);
     return plan;
   } catch (const ReadError& e) {
     return fail(e.message);
+  } catch (const yaml::Unreadable& e) {
+    return fail(e.what());
   } catch (const YAML::Exception& e) {
     return fail(e.what());
   }

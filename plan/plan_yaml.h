@@ -17,6 +17,12 @@ namespace cuvelo::plan {
 //   yaml: line 12, column 12: cues[0].pos: expected an integer, got "abc"
 // and a cue overlay that is neither a mapping nor a bare channel number with
 //   cannot unmarshal CueOverlay: expected struct or integer
+// A document more than a plan can be fails too (see yaml_tree.h): nested deeper than 64
+// levels, an alias inside the node it names, or aliases that would make the plan larger than
+// the file's own weight twice over or that plus 16 MiB:
+//   yaml: document nested too deeply at line 3 (at most 64 levels)
+//   yaml: alias at line 4 is inside the node it names
+//   yaml: line 2: aliases expand the document too far (beyond 17 MiB)
 Result<Plan> readPlanYaml(std::string_view text);
 
 // Writes a plan document: keys in record order, free maps sorted, four spaces per level,

@@ -1,6 +1,10 @@
 #include "plan/yaml_tree.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include "core/text.h"
 #include "core/utf8.h"
@@ -26,6 +30,11 @@ struct Refused {};
 
 [[noreturn]] void refuse() {
   throw Refused{};
+}
+
+[[noreturn]] void tooDeep(std::size_t line) {
+  throw Unreadable("yaml: document nested too deeply at line " + std::to_string(line + 1) +
+                   " (at most " + std::to_string(kMaxDepth) + " levels)");
 }
 
 std::size_t leadingSpaces(std::string_view text) {
@@ -292,7 +301,23 @@ class BlockReader {
     last = child;
   }
 
+  // One level of nesting while it lives; the readers recurse per level, so this bounds their
+  // stack too.
+  class Level {
+   public:
+    Level(BlockReader& reader, const Inline& first) : depth_(++reader.depth_) {
+      if (depth_ > kMaxDepth) tooDeep(first.line != kEnd ? first.line : reader.current().number);
+    }
+    ~Level() { --depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    std::size_t& depth_;
+  };
+
   std::uint32_t mapping(std::uint32_t indent, Inline first) {
+    const Level level(*this, first);
     std::uint32_t map = kNone;
     std::uint32_t last = kNone;
     auto entryAt = [&](std::string_view c, std::uint32_t column, std::size_t line) {
@@ -318,6 +343,7 @@ class BlockReader {
   }
 
   std::uint32_t sequence(std::uint32_t indent, Inline first) {
+    const Level level(*this, first);
     std::uint32_t seq = kNone;
     std::uint32_t last = kNone;
     auto itemAt = [&](std::string_view dashed, std::size_t line) {
@@ -456,6 +482,7 @@ class BlockReader {
   std::uint32_t literal(std::uint32_t owner, bool strip, std::size_t line, std::uint32_t column) {
     const std::uint32_t node = add(Node::Kind::kScalar, line, column);
     tree_.edit(node).text = true;
+    if (atEnd()) return node;  // "|" ends the text: an empty block
 
     // The first line with content sets the block's indentation.
     Line first = lineAt(offset_, number_);
@@ -505,6 +532,7 @@ class BlockReader {
   std::size_t number_ = 0;  // its number
   std::size_t cached_ = kEnd;
   Line line_;
+  std::size_t depth_ = 0;  // collections open around the reading position
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -513,48 +541,130 @@ bool isTextTag(const std::string& tag) {
   return tag == "!" || tag == "tag:yaml.org,2002:str";
 }
 
-std::uint32_t convert(const YAML::Node& in, Tree& tree) {
-  Node node;
-  const YAML::Mark mark = in.Mark();
-  if (!mark.is_null()) {
-    node.line = static_cast<std::uint32_t>(mark.line);
-    node.column = static_cast<std::uint32_t>(mark.column);
+// Builds the tree from yaml-cpp's parser events rather than from its nodes: yaml-cpp's nodes
+// hold an alias as the very node it names, so a self-referencing alias is a cycle and a few
+// hundred bytes of aliases expand to gigabytes before anyone can look at them. The parser
+// recurses once per level; leaving at kMaxDepth bounds its stack as well.
+class TreeBuilder : public YAML::EventHandler {
+ public:
+  explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    Node node = at(mark);
+    node.kind = Node::Kind::kNull;
+    name(anchor, place(node), 0);
   }
-  switch (in.Type()) {
-    case YAML::NodeType::Scalar:
-      node.kind = Node::Kind::kScalar;
-      node.text = isTextTag(in.Tag());
-      node.setScalar(tree.keep(repairYamlCppScalar(in.Scalar())));
-      return tree.add(node);
-    case YAML::NodeType::Sequence:
-    case YAML::NodeType::Map: {
-      const bool map = in.Type() == YAML::NodeType::Map;
-      node.kind = map ? Node::Kind::kMapping : Node::Kind::kSequence;
-      const std::uint32_t index = tree.add(node);
-      std::uint32_t last = kNone;
-      auto link = [&](std::uint32_t child) {
-        if (last == kNone) {
-          tree.edit(index).first = child;
-        } else {
-          tree.edit(last).next = child;
-        }
-        last = child;
-      };
-      for (auto it = in.begin(); it != in.end(); ++it) {
-        if (map) {
-          link(convert(it->first, tree));
-          link(convert(it->second, tree));
-        } else {
-          link(convert(*it, tree));
-        }
-      }
+
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    // yaml-cpp refuses an alias before its anchor, so the anchor is known.
+    const Anchor named = anchors_.at(anchor);
+    if (named.open) {
+      throw Unreadable("yaml: alias at line " + std::to_string(mark.line + 1) +
+                       " is inside the node it names");
+    }
+    if (open_.size() + named.height > kMaxDepth) tooDeep(mark.line);
+    Node node = tree_.at(named.index);
+    node.next = kNone;
+    node.alias = true;
+    place(node);
+    raise(named.height);
+  }
+
+  void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
+                const std::string& value) override {
+    Node node = at(mark);
+    node.kind = Node::Kind::kScalar;
+    node.text = isTextTag(tag);
+    node.setScalar(tree_.keep(repairYamlCppScalar(value)));
+    name(anchor, place(node), 0);
+  }
+
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
+    start(mark, anchor, Node::Kind::kSequence);
+  }
+  void OnSequenceEnd() override { end(); }
+
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
+    start(mark, anchor, Node::Kind::kMapping);
+  }
+  void OnMapEnd() override { end(); }
+
+ private:
+  struct Anchor {
+    std::uint32_t index = kNone;
+    std::uint32_t height = 0;  // levels of collections in the node, 0 for a scalar
+    bool open = false;         // a collection still being read
+  };
+
+  struct Open {
+    std::uint32_t index;
+    std::uint32_t last = kNone;  // its last child so far
+    std::uint32_t height = 0;    // of its children so far
+    YAML::anchor_t anchor;
+  };
+
+  static Node at(const YAML::Mark& mark) {
+    Node node;
+    if (!mark.is_null()) {
+      node.line = static_cast<std::uint32_t>(mark.line);
+      node.column = static_cast<std::uint32_t>(mark.column);
+    }
+    return node;
+  }
+
+  // Adds the node under the open collection, or as the root.
+  std::uint32_t place(const Node& node) {
+    const std::uint32_t index = tree_.add(node);
+    if (open_.empty()) {
+      tree_.setRoot(index);
       return index;
     }
-    default:
-      node.kind = Node::Kind::kNull;
-      return tree.add(node);
+    Open& parent = open_.back();
+    if (parent.last == kNone) {
+      tree_.edit(parent.index).first = index;
+    } else {
+      tree_.edit(parent.last).next = index;
+    }
+    parent.last = index;
+    return index;
   }
-}
+
+  void raise(std::uint32_t child_height) {
+    if (!open_.empty()) open_.back().height = std::max(open_.back().height, child_height);
+  }
+
+  void name(YAML::anchor_t anchor, std::uint32_t index, std::uint32_t height, bool open = false) {
+    if (anchor == YAML::NullAnchor) return;
+    if (anchors_.size() <= anchor) anchors_.resize(anchor + 1);
+    anchors_[anchor] = {index, height, open};
+  }
+
+  void start(const YAML::Mark& mark, YAML::anchor_t anchor, Node::Kind kind) {
+    if (open_.size() + 1 > kMaxDepth) tooDeep(mark.line);
+    Node node = at(mark);
+    node.kind = kind;
+    const std::uint32_t index = place(node);
+    name(anchor, index, 0, true);
+    open_.push_back({index, kNone, 0, anchor});
+  }
+
+  void end() {
+    const Open done = open_.back();
+    open_.pop_back();
+    const std::uint32_t height = done.height + 1;
+    if (done.anchor != YAML::NullAnchor) anchors_[done.anchor] = {done.index, height, false};
+    raise(height);
+  }
+
+  Tree& tree_;
+  std::vector<Open> open_;
+  std::vector<Anchor> anchors_;  // by yaml-cpp's anchor number (1, 2, … per document)
+};
 
 }  // namespace
 
@@ -572,8 +682,10 @@ std::optional<Tree> readBlockYaml(std::string_view text) {
 
 Tree readFullYaml(std::string_view text) {
   Tree tree;
-  const YAML::Node root = YAML::Load(std::string(text));
-  tree.setRoot(convert(root, tree));
+  std::istringstream in{std::string(text)};
+  YAML::Parser parser(in);
+  TreeBuilder builder(tree);
+  parser.HandleNextDocument(builder);  // like YAML::Load, the first document only
   return tree;
 }
 

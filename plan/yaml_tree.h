@@ -13,10 +13,19 @@
 //
 // Both give the same tree for the same document (a test holds them to that), so the plan
 // reader above them does not care which one ran.
+//
+// A document comes from a file anyone may hand over, so both readers bound it: at most
+// kMaxDepth collections inside each other (a plan needs six: plan, cues, cue, commands,
+// command, input data; the rest is room for free-form input data), counted through aliases
+// too, and no alias inside the node it names. An alias is not copied: its node shares the
+// children of the node it names, so the tree stays as small as the text and an alias under a
+// key nobody reads costs nothing. Whoever walks the tree expands aliases as it goes and bounds
+// that with weight() (see plan_yaml.cpp).
 
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +33,14 @@
 namespace cuvelo::plan::yaml {
 
 inline constexpr std::uint32_t kNone = UINT32_MAX;
+
+inline constexpr std::size_t kMaxDepth = 64;
+
+// A document either reader refuses as a whole, whichever reader would take it: nested deeper
+// than kMaxDepth, or an alias inside the node it names (which would expand without end).
+struct Unreadable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // 32 bytes: a plan of 2,000 cues has about half a million nodes, and on this kind of machine
 // touching fresh memory costs as much as the parsing.
@@ -46,6 +63,8 @@ struct Node {
   // A quoted (or !!str-tagged, or block) scalar: text, whatever it looks like. A plain one is
   // typed by its form.
   bool text = false;
+  // An alias: a copy of the node it names, sharing that node's children (`first`).
+  bool alias = false;
 };
 
 class Tree {
@@ -64,6 +83,16 @@ class Tree {
   void setRoot(std::uint32_t index) { root_ = index; }
   void reserve(std::size_t nodes) { nodes_.reserve(nodes); }
 
+  // What the document holds without expanding its aliases: kNodeWeight per node plus the
+  // bytes of its scalars (an alias's once, where it is named). A walk that reads each node once
+  // takes in exactly this much; more means aliases expanding.
+  static constexpr std::uint64_t kNodeWeight = 64;
+  std::uint64_t weight() const {
+    std::uint64_t total = 0;
+    for (const Node& node : nodes_) total += kNodeWeight + (node.alias ? 0 : node.size);
+    return total;
+  }
+
  private:
   std::vector<Node> nodes_{Node{}};  // index 0: an empty document's null root
   std::deque<std::string> owned_;    // unescaped scalars; a deque never moves its strings
@@ -71,9 +100,10 @@ class Tree {
 };
 
 // The tree refers to `text` for plain scalars: keep the text alive while the tree is used.
+// Throws Unreadable.
 std::optional<Tree> readBlockYaml(std::string_view text);
 
-// Throws YAML::Exception (with yaml-cpp's message) for a malformed document.
+// Throws YAML::Exception (with yaml-cpp's message) for a malformed document, Unreadable.
 Tree readFullYaml(std::string_view text);
 
 }  // namespace cuvelo::plan::yaml

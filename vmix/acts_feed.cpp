@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cstdint>
 
+#include <pugixml.hpp>
+
 #include "core/text.h"
 #include "core/utf8.h"
 #include "net/tcp_stream.h"
+#include "vmix/playback_monitor.h"
 
 namespace cuvelo::vmix {
 namespace {
@@ -144,6 +147,23 @@ std::optional<std::string_view> digitContent(const TagScanner& scanner,
   return content;
 }
 
+// The playback log's name of an input from its start tag's attribute text, with entities and
+// blanks in the values read as the playback monitor's XML reader reads them (the tag alone is
+// parsed; the document may be 20 MiB).
+std::string inputName(std::string_view attributes) {
+  const std::string_view own = core::trimEnd(attributes, " \t\r\n/");
+  std::string tag = "<input ";
+  tag += own;
+  tag += "/>";
+  pugi::xml_document doc;
+  if (!doc.load_buffer(tag.data(), tag.size())) return {};
+  const pugi::xml_node input = doc.child("input");
+  std::string name = playbackInputName(input.attribute("title").as_string(),
+                                       input.attribute("shortTitle").as_string());
+  core::makeValidUtf8(name);
+  return name;
+}
+
 }  // namespace
 
 bool actsParseLine(std::string_view line, ActsMap& values) {
@@ -225,6 +245,9 @@ ActsSnapshot actsReadSnapshot(std::string_view document) {
       if (number && volume && allDigits(*number) && digitsAndPoints(*volume)) {
         addLevel("InputVolume:" + std::string(*number), *volume);
       }
+      if (number && allDigits(*number) && !snapshot.names.contains(*number)) {
+        snapshot.names.emplace(std::string(*number), inputName(tag->attributes));
+      }
     } else if (name == "master") {
       if (master_seen) continue;
       const auto volume = attribute(tag->attributes, "volume");
@@ -305,6 +328,9 @@ Result<> ActsFeed::start(const std::string& host) {
     values_.clear();
     dirty_ = false;
     linked_ = false;
+    program_.clear();
+    names_.clear();
+    asked_for_.clear();
   }
   read_thread_ = std::thread([this, run] { readLoop(run); });
   emit_thread_ = std::thread([this, run] { emitLoop(run); });
@@ -406,7 +432,7 @@ void ActsFeed::readLoop(const std::shared_ptr<Run>& run) {
       End end = End::Closed;
       if (connection->sendAll("SUBSCRIBE ACTS\r\n", deadline, run->stop)) {
         startSnapshot(run);
-        end = readConnection(*run, *connection);
+        end = readConnection(run, *connection);
       }
       connection->close();
       if (end == End::Stopped || run->stop.requested()) break;
@@ -421,7 +447,9 @@ void ActsFeed::readLoop(const std::shared_ptr<Run>& run) {
   }
 }
 
-ActsFeed::End ActsFeed::readConnection(Run& run, net::TcpStream& connection) {
+ActsFeed::End ActsFeed::readConnection(const std::shared_ptr<Run>& shared,
+                                       net::TcpStream& connection) {
+  Run& run = *shared;
   constexpr size_t kReadSize = 64 * 1024;
   std::string buffer;
   buffer.reserve(kInitialLineBuffer);
@@ -470,7 +498,8 @@ ActsFeed::End ActsFeed::readConnection(Run& run, net::TcpStream& connection) {
       start = nl + 1;
     }
     if (run.stop.requested()) return End::Stopped;
-    if (!lines.empty()) applyLines(run, lines);
+    // A program input the last snapshot did not name (added since) is named by a new one.
+    if (!lines.empty() && applyLines(run, lines)) startSnapshot(shared);
     // A line longer than any vMix sends ends the connection; the loop connects again.
     if (too_long || buffer.size() - start > kMaxLineLength) return End::TooLong;
     buffer.erase(0, start);
@@ -478,12 +507,41 @@ ActsFeed::End ActsFeed::readConnection(Run& run, net::TcpStream& connection) {
   }
 }
 
-void ActsFeed::applyLines(const Run& run, const std::vector<std::string_view>& lines) {
+bool ActsFeed::applyLines(const Run& run, const std::vector<std::string_view>& lines) {
   std::lock_guard lock(feed_mutex_);
-  if (run_.get() != &run) return;  // stopped meanwhile
+  if (run_.get() != &run) return false;  // stopped meanwhile
   bool changed = false;
   for (const auto line : lines) changed |= actsParseLine(line, values_);
   markDirty(changed);
+  if (!changed) return false;
+  followProgram();
+  if (program_.empty() || names_.contains(program_) || asked_for_ == program_) return false;
+  asked_for_ = program_;
+  return true;
+}
+
+void ActsFeed::followProgram() {
+  const auto on = [this](std::string_view number) {
+    const auto it = values_.find("Input:" + std::string(number));
+    return it != values_.end() && it->second == "1";
+  };
+  if (!program_.empty() && on(program_)) return;
+  program_.clear();
+  constexpr std::string_view kPrefix = "Input:";
+  for (auto it = values_.lower_bound(kPrefix);
+       it != values_.end() && it->first.starts_with(kPrefix); ++it) {
+    if (it->second == "1") {
+      program_ = it->first.substr(kPrefix.size());
+      return;
+    }
+  }
+}
+
+std::optional<std::string> ActsFeed::programName(std::string_view host) const {
+  std::lock_guard lock(feed_mutex_);
+  if (run_ == nullptr || !linked_ || host_ != host) return std::nullopt;
+  const auto it = names_.find(program_);
+  return it == names_.end() ? std::string() : it->second;
 }
 
 void ActsFeed::markDirty(bool changed) {
@@ -580,6 +638,11 @@ void ActsFeed::snapshot(const std::shared_ptr<Run>& run) {
   // A snapshot that ends after its run was stopped leaves the map alone.
   if (run_ != run) return;
   markDirty(actsApplySnapshot(found, values_));
+  names_ = found.names;
+  asked_for_.clear();
+  // The snapshot's program input counts, whatever the lines said before.
+  program_ = found.program.value_or("");
+  followProgram();
 }
 
 }  // namespace cuvelo::vmix

@@ -57,6 +57,9 @@ struct ActsSnapshot {
   std::vector<std::pair<std::string, std::string>> levels;
   std::optional<std::string> program;  // input number of the first <active> holding digits
   std::optional<std::string> preview;  // same for <preview>
+  // Input number -> the name the playback log gives it (playbackInputName), first input of a
+  // number only.
+  std::map<std::string, std::string, std::less<>> names;
 };
 ActsSnapshot actsReadSnapshot(std::string_view document);
 // Levels first, then tally: every "Input:<n>" and "InputPreview:<n>" at "1" drops to "0", then the
@@ -120,6 +123,10 @@ class ActsFeed {
   bool linked() const;
   std::string host() const;
   ActsMap values() const;
+  // The program input as the feed has it, named as the playback log names it: nullopt unless
+  // the feed runs for `host` and hears vMix; "" while no input is on program or the last
+  // snapshot did not know the input (a newer snapshot is then on its way).
+  std::optional<std::string> programName(std::string_view host) const;
 
  private:
   struct Run;
@@ -131,14 +138,17 @@ class ActsFeed {
   void readLoop(const std::shared_ptr<Run>& run);
   enum class End { Closed, Silent, TooLong, Stopped };
   // Reads one subscription connection until it ends, goes silent or the run stops.
-  End readConnection(Run& run, net::TcpStream& connection);
+  End readConnection(const std::shared_ptr<Run>& run, net::TcpStream& connection);
   // Records whether `run` hears vMix and reports a change; true when it changed.
   bool setLinked(const Run& run, bool linked);
   void emitLoop(const std::shared_ptr<Run>& run);
   void snapshot(const std::shared_ptr<Run>& run);
   void startSnapshot(const std::shared_ptr<Run>& run);
   void endRun();  // with control_mutex_ held
-  void applyLines(const Run& run, const std::vector<std::string_view>& lines);
+  // True when the program input is one the last snapshot did not name.
+  bool applyLines(const Run& run, const std::vector<std::string_view>& lines);
+  // With feed_mutex_ held: follows the program input after the map changed.
+  void followProgram();
   // With feed_mutex_ held: records that the map changed (when `changed`) for the emit loop.
   void markDirty(bool changed);
 
@@ -160,6 +170,11 @@ class ActsFeed {
   ActsMap values_;
   bool dirty_ = false;
   bool linked_ = false;  // of the current run
+  // The program input's number ("" for none). vMix reports the new program input and the old
+  // one's end in two lines, in either order; while both read "1" the old one counts.
+  std::string program_;
+  std::map<std::string, std::string, std::less<>> names_;  // of the last snapshot
+  std::string asked_for_;  // the unnamed program input a snapshot was started for
   // Wakes the emit loop when the map becomes dirty or the run ends; waited on with feed_mutex_.
   std::condition_variable emit_wake_;
 

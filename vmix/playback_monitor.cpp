@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "core/text.h"
 #include "core/utf8.h"
@@ -54,8 +55,12 @@ std::optional<std::string> programInputName(std::string_view document) {
   return std::string();
 }
 
-PlaybackMonitor::PlaybackMonitor(StateUrl state_url, Write write, std::chrono::milliseconds period)
-    : state_url_(std::move(state_url)), write_(std::move(write)), period_(period) {}
+PlaybackMonitor::PlaybackMonitor(StateUrl state_url, Write write, std::chrono::milliseconds period,
+                                 FeedProgram feed_program)
+    : state_url_(std::move(state_url)),
+      write_(std::move(write)),
+      period_(period),
+      feed_program_(std::move(feed_program)) {}
 
 PlaybackMonitor::~PlaybackMonitor() {
   stop();
@@ -76,6 +81,7 @@ void PlaybackMonitor::start() {
     std::lock_guard lock(loop_mutex_);
     running_ = true;
     stop_requested_ = false;
+    woken_ = false;
   }
   thread_ = std::thread([this] { loop(); });
 }
@@ -103,43 +109,72 @@ std::string PlaybackMonitor::lastActive() const {
   return last_active_;
 }
 
+void PlaybackMonitor::wake() {
+  {
+    std::lock_guard lock(loop_mutex_);
+    if (!running_) return;
+    woken_ = true;
+  }
+  loop_cv_.notify_all();
+}
+
 void PlaybackMonitor::loop() {
   auto next = Clock::now() + period_;
   while (true) {
+    bool woken = false;
     {
       std::unique_lock lock(loop_mutex_);
-      if (loop_cv_.wait_until(lock, next, [this] { return stop_requested_; })) return;
+      loop_cv_.wait_until(lock, next, [this] { return stop_requested_ || woken_; });
+      if (stop_requested_) return;
+      woken = std::exchange(woken_, false) && Clock::now() < next;
     }
     // An exception must not leave this thread (it would end the program); the next tick tries
     // again.
     try {
-      checkVmixActiveInput();
+      // A look out of turn reads the feed only: a feed of another instance must not turn
+      // into polls every 80 ms.
+      if (!woken) {
+        checkVmixActiveInput();
+      } else if (auto followed = feed_program_ ? feed_program_() : std::nullopt) {
+        logProgram(std::move(*followed));
+      }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "PLAYBACK check of the active input failed: %s\n", e.what());
     } catch (...) {
       std::fprintf(stderr, "PLAYBACK check of the active input failed\n");
     }
-    // Like a ticker: the next tick keeps the schedule; after a slow poll it comes at once.
+    // Like a ticker: the next tick keeps the schedule; after a slow poll it comes at once. A
+    // look out of turn leaves the schedule alone.
+    if (woken) continue;
     next += period_;
     if (const auto now = Clock::now(); next < now) next = now;
   }
 }
 
 void PlaybackMonitor::checkVmixActiveInput() {
+  if (auto followed = feed_program_ ? feed_program_() : std::nullopt) {
+    logProgram(std::move(*followed));
+    return;
+  }
   // Mock mode is not consulted: the playback log records what the real vMix put on air.
   const auto url = state_url_ ? state_url_() : std::nullopt;
   if (!url) return;
   const auto answer = net::httpGet(*url, kRequestTimeout);
   if (!answer || answer->status != 200) return;
   auto name = programInputName(answer->body);
-  if (!name || name->empty()) return;
+  if (!name) return;
   core::makeValidUtf8(*name);  // a title is vMix's bytes; the log is read back as text
+  logProgram(std::move(*name));
+}
+
+void PlaybackMonitor::logProgram(std::string name) {
+  if (name.empty()) return;
   {
     std::lock_guard lock(last_active_mutex_);
-    if (*name == last_active_) return;
-    last_active_ = *name;
+    if (name == last_active_) return;
+    last_active_ = name;
   }
-  if (write_) write_(*name);
+  if (write_) write_(name);
 }
 
 }  // namespace cuvelo::vmix

@@ -1,7 +1,10 @@
 #pragma once
 
-// The playback monitor: once a second it reads the main vMix instance's state document and, when
-// another input went on program, writes that input's name to the playback log.
+// The playback monitor: when another input went on program of the main vMix instance, it writes
+// that input's name to the playback log. Where the activity feed follows that instance, the
+// monitor follows the feed, woken by its changes; else once a second it reads the instance's
+// state document. A vMix that answers HTTP slowly (past the request's 2 s) still pushes its
+// feed lines at once, so only the poll would miss cuts.
 
 #include <chrono>
 #include <condition_variable>
@@ -34,8 +37,12 @@ class PlaybackMonitor {
   using StateUrl = std::function<std::optional<std::string>()>;
   // Writes one playback log line for the input name.
   using Write = std::function<void(const std::string& name)>;
+  // The program input's name as the activity feed has it (ActsFeed::programName for the polled
+  // instance); nullopt when no feed follows that instance, and the monitor polls.
+  using FeedProgram = std::function<std::optional<std::string>()>;
 
-  PlaybackMonitor(StateUrl state_url, Write write, std::chrono::milliseconds period = kPeriod);
+  PlaybackMonitor(StateUrl state_url, Write write, std::chrono::milliseconds period = kPeriod,
+                  FeedProgram feed_program = {});
   ~PlaybackMonitor();
   PlaybackMonitor(const PlaybackMonitor&) = delete;
   PlaybackMonitor& operator=(const PlaybackMonitor&) = delete;
@@ -47,24 +54,30 @@ class PlaybackMonitor {
   void stop();
   bool running() const;
 
-  // checkVmixActiveInput: one poll. Every failure is silent and changes nothing.
+  // checkVmixActiveInput: one look, at the feed where it follows the instance, else one poll.
+  // Every failure is silent and changes nothing.
   void checkVmixActiveInput();
+  // Looks again at once (the feed changed); nothing while the loop does not run.
+  void wake();
   std::string lastActive() const;
 
  private:
   void loop();
+  void logProgram(std::string name);
 
   const StateUrl state_url_;
   const Write write_;
   const std::chrono::milliseconds period_;
+  const FeedProgram feed_program_;
 
   std::mutex control_mutex_;  // start and stop one at a time
   std::thread thread_;
 
-  mutable std::mutex loop_mutex_;  // guards running_ and stop_requested_
+  mutable std::mutex loop_mutex_;  // guards running_, stop_requested_ and woken_
   std::condition_variable loop_cv_;
   bool running_ = false;
   bool stop_requested_ = false;
+  bool woken_ = false;
 
   mutable std::mutex last_active_mutex_;
   std::string last_active_;

@@ -201,6 +201,14 @@ const ScalarCase kScalarCases[] = {
      "a\xef\xbb\xbf"
      "b"},
     {"controls", "\"\\0\\t\\e\\x7f\"", std::string("\0\t\x1b\x7f", 4)},
+    // A carriage return at the end of a plain scalar would meet the writer's line break and
+    // read back as a CRLF line end.
+    {"carriage_return_alone", "\"\\r\"", "\r"},
+    {"carriage_return_last", "\"x\\r\"", "x\r"},
+    {"tab_last", "\"x\\t\"", "x\t"},
+    // yaml-cpp cannot write noncharacters where control characters force double quotes.
+    {"noncharacters_beside_control", "\"\\x01\\uFFFF\\uFDD0\\U0010FFFE\xef\xbf\xbe\"",
+     "\x01\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
     {"quotes_and_blanks", "\" 'a' \\\"b\\\" \"", " 'a' \"b\" "},
     {"colon_and_hash", "\"k: v #c\"", "k: v #c"},
     {"empty", "\"\"", ""},

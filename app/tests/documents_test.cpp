@@ -431,6 +431,45 @@ TEST(Quit, SavesThePlanTheUiHandedOver) {
   EXPECT_EQ(stored->cues[1].live_grafik, "Neuer Beitrag");
 }
 
+// Four cues of one ID, as hand edits and copies between files leave them: each gets its own
+// ID on load (the first keeps it), so editing the third changes the third only and the next
+// save keeps all four.
+TEST(CueOperations, CuesSharingAnIdAreToldApartOnLoad) {
+  Harness h;
+  h.clock.set(platform::Clock::WallTime(std::chrono::seconds(1766404800)));
+  std::string text = "name: Dups\ncues:\n";
+  for (int i = 0; i < 4; ++i) {
+    text += "    - id: same\n      live_grafik: Dup " + std::to_string(i) + "\n";
+  }
+  text += "    - id: cue_1766404800_1\n      live_grafik: Taken\n";
+  const auto path = h.file("shows/dups.cuvelo", text);
+  const std::vector<std::string> ids = {"same", "cue_1766404800_2", "cue_1766404800_3",
+                                        "cue_1766404800_4", "cue_1766404800_1"};
+  json plan;
+  for (const char* op : {"LoadPlanForAppend", "LoadPlanFromPath"}) {
+    plan = h.ok(op, {path.string()});
+    std::vector<std::string> got;
+    for (const auto& cue : plan["cues"]) got.push_back(cue["id"]);
+    EXPECT_EQ(got, ids) << op;
+  }
+  const auto log = h.logged();
+  EXPECT_EQ(
+      std::count(log.begin(), log.end(),
+                 "PLAN_LOAD dups.cuvelo: 3 cue(s) had the ID of an earlier cue and got new IDs"),
+      2);
+
+  json third = plan["cues"][2];
+  third["live_grafik"] = "Dup 2 edited";
+  plan = h.ok("UpdateCue", {plan, ids[2], third});
+  ASSERT_TRUE(h.call("QuickSave", {plan}).ok);
+  const auto saved = plan::readPlanYaml(*platform::readWholeFile(path));
+  ASSERT_TRUE(saved);
+  std::vector<std::string> names;
+  for (const auto& cue : saved->cues) names.push_back(cue.live_grafik);
+  EXPECT_EQ(names, (std::vector<std::string>{"Dup 0", "Dup 1", "Dup 2 edited", "Dup 3", "Taken"}));
+  EXPECT_EQ(saved->cues[2].id, ids[2]);
+}
+
 TEST(CueOperations, MarkTheDocumentAndLogAsTheyChangeIt) {
   Harness h;
   json plan = h.newPlan();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -97,6 +98,60 @@ TEST(PlaybackMonitorWiring, WritesTheProgramInputWhileThePlaybackLogIsOpen) {
   ASSERT_TRUE(h.logging().updateSettings(true, true, h.config()));
   ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 2; }));
   EXPECT_EQ(h.playbackLines(), (std::vector<std::string>{"Camera1", "Camera1"}));
+}
+
+// The feed on vmix-sim's TCP port for the harness built in its lifetime (end-to-end runs name
+// the port this way; the feed reads it when the application is built).
+class FeedPort {
+ public:
+  explicit FeedPort(int port) {
+    ::setenv("CUVELO_E2E", "1", 1);
+    ::setenv("CUVELO_VMIX_TCP_PORT", std::to_string(port).c_str(), 1);
+  }
+  ~FeedPort() {
+    ::unsetenv("CUVELO_E2E");
+    ::unsetenv("CUVELO_VMIX_TCP_PORT");
+  }
+  FeedPort(const FeedPort&) = delete;
+  FeedPort& operator=(const FeedPort&) = delete;
+};
+
+// vMix answering HTTP in 3 s, past the poll's 2 s: the feed still pushes each cut at once, and
+// while it runs for the main instance the monitor follows it and asks HTTP nothing.
+TEST(PlaybackMonitorWiring, FollowsTheFeedWhileVmixAnswersHttpSlowly) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const FeedPort port(sim.tcpPort());
+  Harness h;
+  Config settings = defaultConfig();
+  settings.vmix_main = {"127.0.0.1", sim.httpPort(), true, false, ""};
+  ASSERT_TRUE(h.config().save(settings));
+  ASSERT_TRUE(h.call("StartVmixActs", bridge::json::array({"127.0.0.1"})).ok);
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& e : h.takeEvents()) {
+      if (e.starts_with("vmix-acts-link") && e.find("\"connected\":true") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  ASSERT_TRUE(h.logging().initialize());
+  ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 1; }));
+  EXPECT_EQ(h.playbackLines(), std::vector<std::string>{"Camera1"});
+
+  sim.fault({{"delayMs", 3000}});
+  const int reads = sim.documentReads();
+  ASSERT_TRUE(sim.call("Function=CutDirect&Input=3"));
+  ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 2; }));
+  EXPECT_EQ(h.playbackLines(), (std::vector<std::string>{"Camera1", "Camera2"}));
+  EXPECT_EQ(sim.documentReads(), reads);
+
+  // Without the feed the monitor polls again.
+  ASSERT_TRUE(h.call("StopVmixActs").ok);
+  sim.clearFaults();
+  ASSERT_TRUE(sim.call("Function=CutDirect&Input=2"));
+  ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 3; }));
+  EXPECT_GT(sim.documentReads(), reads);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ const char* const kHandEdits[] = {
     "name: |\n\n    first\n      more\n\n    last\n\n\ndescription: |-\n    x\n",
     "name: \"\\x41\\u00e9\\U0001F600\\L\\P\\e\\/ \\\"\"\n",
     "name: -5\ndescription: a#b\nheader:\n    von: 16:30:00\n    bis: x:y\n",
+    "description: x\nname: |",  // a block that the end of the text cuts off
 };
 
 TEST(BlockYaml, ReadsHandEditedFormsAsYamlCppDoes) {
@@ -137,6 +138,87 @@ TEST(BlockYaml, LeavesOtherFormsToYamlCpp) {
   const auto folded = readPlanYaml(kRefused[3]);
   ASSERT_TRUE(folded) << folded.error().message();
   EXPECT_EQ(folded->name, "folded text\n");
+}
+
+std::string repeated(std::string_view part, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// Documents that are valid YAML but more than a plan can be: each is refused with its reason,
+// whichever reader takes it, instead of recursing without end or filling the memory.
+TEST(PlanYamlLimits, RefusesEndlessAndExplosiveDocuments) {
+  // Ten levels of ten aliases: ten billion nodes once expanded.
+  std::string bomb = "name: Bomb\ncues:\n- vmix_commands:\n  - vmixInputData:\n      a0: &a0 x\n";
+  for (int level = 1; level < 10; ++level) {
+    bomb += "      a" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
+    for (int i = 0; i < 10; ++i) bomb += (i ? ", *a" : "*a") + std::to_string(level - 1);
+    bomb += "]\n";
+  }
+  const std::string big(1 << 20, 'x');
+  const struct {
+    std::string name;
+    std::string document;
+    std::string error;
+  } cases[] = {
+      {"alias inside its own node", "name: Self\ncues:\n    - &cue\n      - *cue\n",
+       "yaml: alias at line 4 is inside the node it names"},
+      {"alias inside its own mapping", "name: Self\nheader: &h {termine: *h}\n",
+       "yaml: alias at line 2 is inside the node it names"},
+      {"nested block sequences", "name: D\nx:\n  " + repeated("- ", 100000) + "a\ncues: []\n",
+       "yaml: document nested too deeply at line 3 (at most 64 levels)"},
+      {"nested block mappings",
+       [] {
+         std::string text = "name: D\n";
+         for (int i = 0; i < 5000; ++i) text += std::string(2 * i, ' ') + "k:\n";
+         return text + std::string(10000, ' ') + "v: 1\n";
+       }(),
+       "yaml: document nested too deeply at line 66 (at most 64 levels)"},
+      {"nested flow sequences", "name: D\nx: " + repeated("[", 100000) + repeated("]", 100000),
+       "yaml: document nested too deeply at line 2 (at most 64 levels)"},
+      {"deep through an alias",
+       "a: &deep " + repeated("[", 40) + repeated("]", 40) + "\nb: " + repeated("[", 30) + "*deep" +
+           repeated("]", 30) + "\n",
+       "yaml: document nested too deeply at line 2 (at most 64 levels)"},
+      {"ten levels of ten aliases", bomb, "aliases expand the document too far (beyond 16 MiB)"},
+      {"a large text aliased as many cue texts",
+       "name: Big\nheader: {sendung: &t '" + big + "'}\ncues:\n" +
+           repeated("- {beitrag: *t}\n", 2000),
+       "yaml: line 2: aliases expand the document too far (beyond 17 MiB)"},
+  };
+  for (const auto& c : cases) {
+    const auto plan = readPlanYaml(c.document);
+    ASSERT_FALSE(plan) << c.name;
+    EXPECT_NE(plan.error().message().find(c.error), std::string::npos)
+        << c.name << ": " << plan.error().message();
+  }
+}
+
+// An alias costs one node in the tree; only what the plan reads is expanded, so a bomb under a
+// key the plan does not know loads, and ordinary aliases read as the nodes they name.
+TEST(PlanYamlLimits, ExpandsAliasesOnlyWhereThePlanReads) {
+  std::string bomb = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int level = 1; level < 10; ++level) {
+    bomb += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
+    for (int i = 0; i < 10; ++i) bomb += (i ? ", *a" : "*a") + std::to_string(level - 1);
+    bomb += "]\n";
+  }
+  const Tree tree = readFullYaml("name: Bomb\nunknown:\n" + bomb);
+  EXPECT_LT(tree.size(), 200u);
+  const auto plan = readPlanYaml("name: Bomb\nunknown: {" + [&] {
+    std::string flow;
+    for (int level = 0; level < 10; ++level) {
+      flow += (level ? ", a" : "a") + std::to_string(level) + ": &a" + std::to_string(level) +
+              (level ? " [" + repeated("*a" + std::to_string(level - 1) + ", ", 9) + "*a" +
+                           std::to_string(level - 1) + "]"
+                     : " x");
+    }
+    return flow;
+  }() + "}\ncues: [{id: a, beitrag: &t shared}, {id: b, beitrag: *t}]\n");
+  ASSERT_TRUE(plan) << plan.error().message();
+  ASSERT_EQ(plan->cues.size(), 2u);
+  EXPECT_EQ(plan->cues[1].beitrag, "shared");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "vmix/acts_feed.h"
+#include "vmix/playback_monitor.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -211,8 +212,34 @@ TEST(ActsSnapshotTest, ReadsCapturedDocuments) {
   };
   for (const auto& f : kFiles) {
     ActsMap values;
-    actsApplySnapshot(actsReadSnapshot(readFile(folder / f.file)), values);
+    const std::string document = readFile(folder / f.file);
+    const ActsSnapshot snapshot = actsReadSnapshot(document);
+    actsApplySnapshot(snapshot, values);
     EXPECT_EQ(values, f.expected) << f.file;
+    // The feed names the program input as the playback monitor's poll does.
+    if (snapshot.program) {
+      EXPECT_EQ(snapshot.names.at(*snapshot.program), programInputName(document)) << f.file;
+    }
+  }
+}
+
+// The playback log's names of the inputs, as its poll of the document would give them.
+TEST(ActsSnapshotTest, NamesInputsAsThePlaybackLogDoes) {
+  const std::string document =
+      "<vmix><inputs>"
+      "<input key=\"a\" number=\"1\" title=\"Tom &amp; Jerry&#x21;\" shortTitle=\"T\">x</input>"
+      "<input number=\"2\" type=\"VideoList\" title=\"Clips - intro.mp4\" shortTitle=\"Clips\"/>"
+      "<input number=\"3\" title=\"line\r\nbreak\" />"
+      "<input number=\"2\" title=\"second of two\"/>"
+      "<input number=\"x\" title=\"no number\"/>"
+      "</inputs><active>2</active></vmix>";
+  const ActsSnapshot snapshot = actsReadSnapshot(document);
+  EXPECT_EQ(snapshot.names, (std::map<std::string, std::string, std::less<>>{
+                                {"1", "Tom & Jerry!"}, {"2", "intro.mp4"}, {"3", "line break"}}));
+  for (const auto& [number, name] : snapshot.names) {
+    std::string active = document;
+    active.replace(active.find("<active>2"), 9, "<active>" + number);
+    EXPECT_EQ(programInputName(active), name) << number;
   }
 }
 
@@ -841,6 +868,33 @@ TEST(ActsFeed, StopIsNotReportedAsLost) {
   f.feed->stop();
   EXPECT_FALSE(f.feed->linked());
   EXPECT_EQ(f.recorder.linkChanges(), std::vector<bool>{true});
+}
+
+// The program input as the playback log follows it: named from the snapshot, the old input
+// counting while both read "1", and a new snapshot for an input the last one did not name.
+TEST(ActsFeed, FollowsTheProgramInputByName) {
+  ScriptedVmix vmix(frame(R"(<vmix><inputs><input number="1" title="Cam A"/>)"
+                          R"(<input number="2" title="Cam B"/></inputs><active>1</active></vmix>)"),
+                    "VERSION OK 27.0.0.81\r\n");
+  Recorder recorder;
+  ActsFeed feed(recorder.emit(), recorder.logger(), onPort(vmix.port()), recorder.linker());
+  EXPECT_EQ(feed.programName("127.0.0.1"), std::nullopt);
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  ASSERT_TRUE(recorder.waitForLink(1, true));
+  ASSERT_TRUE(eventually([&] { return feed.programName("127.0.0.1") == "Cam A"; }));
+  EXPECT_EQ(feed.programName("127.0.0.2"), std::nullopt);
+
+  vmix.push("ACTS OK Input 2 1\r\n");
+  ASSERT_TRUE(recorder.waitFor(has({{"Input:2", "1"}})));
+  EXPECT_EQ(feed.programName("127.0.0.1"), "Cam A");
+  vmix.push("ACTS OK Input 1 0\r\n");
+  ASSERT_TRUE(recorder.waitFor(has({{"Input:1", "0"}})));
+  EXPECT_EQ(feed.programName("127.0.0.1"), "Cam B");
+
+  vmix.push("ACTS OK Input 2 0\r\nACTS OK Input 3 1\r\n");
+  ASSERT_TRUE(eventually([&] { return vmix.snapshots() == 2; }));
+  feed.stop();
+  EXPECT_EQ(feed.programName("127.0.0.1"), std::nullopt);
 }
 
 }  // namespace
