@@ -18,6 +18,7 @@ import type { CueItem, PlanHeader, ShowOverlay, VmixCommand } from '../model/pla
 import type { VmixInput } from '../model/vmix';
 import { cueOverlayEntries, showOverlayChannels } from '../plan/showOverlays';
 import type { PlaybackClock } from './clock';
+import type { RunPosition } from './standing';
 import {
   IDLE_STATE,
   type PlaybackApi,
@@ -99,6 +100,13 @@ export class AutoPlayback implements PlaybackApi {
   private pauseStartedAt: number | null = null;
   /** Show-clock moment at which the current cue's length is over. */
   private holdEnd: number | null = null;
+  /** Show-clock moment at which the current cue began, by the plan of the run. */
+  private cueStart: number | null = null;
+  /**
+   * Where the show began, for the standing against the plan: kept through a pause, a jump and a
+   * fresh start from a pause, given up only when the run stops.
+   */
+  private run: { startedAt: number; startIndex: number; laps: number } | null = null;
   /** A start is waiting for the restart of the inputs; further presses wait for it. */
   private starting = false;
   /** Channel → the last overlay send on it: sends on one channel go out in order. */
@@ -129,6 +137,20 @@ export class AutoPlayback implements PlaybackApi {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
   };
+
+  /** Where the run is now, while a cue is current; what the show's standing is computed from. */
+  position(): RunPosition | null {
+    const { run, cueStart } = this;
+    const { currentIndex } = this.state;
+    if (!run || cueStart === null || currentIndex < 0) return null;
+    return {
+      runElapsedMs: this.clock.now() - run.startedAt,
+      cueElapsedMs: this.showNow() - cueStart,
+      startIndex: run.startIndex,
+      laps: run.laps,
+      currentIndex,
+    };
+  }
 
   /** The show clock: the playback clock less every pause, standing still while paused. */
   showNow(): number {
@@ -203,6 +225,8 @@ export class AutoPlayback implements PlaybackApi {
     this.pausedMs = 0;
     this.pauseStartedAt = null;
     this.holdEnd = null;
+    this.cueStart = null;
+    this.run = null;
     this.set({
       playing: false,
       paused: false,
@@ -223,7 +247,9 @@ export class AutoPlayback implements PlaybackApi {
     if (index < 0 || index >= this.deps.cues().length) return;
     if (this.state.playing) {
       this.deps.log(`[PLAYBACK] ⤵️ Jump to Cue ${index + 1} (stop + restart)`);
+      const run = this.run;
       this.stop();
+      this.run = run; // the show goes on: a jump forward puts it ahead of its plan
       const token = this.token;
       await this.clock.sleep(JUMP_SETTLE_MS);
       if (token !== this.token) return; // a later press took over
@@ -292,6 +318,7 @@ export class AutoPlayback implements PlaybackApi {
     void this.followCountdown(token);
     let k = start;
     let plannedStart = this.showNow();
+    this.run ??= { startedAt: this.clock.now(), startIndex: start, laps: 0 };
     const skipped: number[] = [];
     for (;;) {
       if (token !== this.token) return;
@@ -301,6 +328,7 @@ export class AutoPlayback implements PlaybackApi {
           this.deps.log(`[PLAYBACK] ====== CUE ${k + 1}/${cues.length} ======`);
           this.deps.log('[PLAYBACK] 🔁 LOOP: Back to start');
           k = 0;
+          if (this.run) this.run.laps += 1;
         } else {
           this.logSkipped(skipped);
           this.deps.log(`[PLAYBACK] ====== CUE ${k + 1}/${cues.length} ======`);
@@ -332,6 +360,7 @@ export class AutoPlayback implements PlaybackApi {
         );
 
       this.holdEnd = plannedStart + lengthMs;
+      this.cueStart = plannedStart;
       this.set({
         currentCueId: cue.id,
         currentIndex: k,

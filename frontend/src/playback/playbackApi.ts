@@ -1,6 +1,7 @@
 // What the timeline, MIDI and the schedule ask of auto-playback. `idlePlayback` answers where no
 // engine runs (tests of the views, a page without a plan).
 import type { ScheduleRepeat } from './rules';
+import type { RunPosition } from './standing';
 
 export type { ScheduleRepeat } from './rules';
 
@@ -49,6 +50,8 @@ export interface PlaybackApi {
   setManualAwake(on: boolean): void;
   /** Whether the playback engine runs here; the timeline disables what it cannot serve. */
   readonly available: boolean;
+  /** Where the run is at this moment, while a cue is current (the show's standing). */
+  position?: () => RunPosition | null;
   /** Where the run's sleeps are timed (shown to diagnostics), while an engine runs. */
   readonly clockKind?: 'main' | 'worker';
 }

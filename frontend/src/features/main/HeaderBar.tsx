@@ -207,6 +207,8 @@ export interface HeaderBarProps {
   onTheme: () => void;
   onRefresh: () => void;
   quitButton?: ReactNode;
+  /** Where the running show stands, drawn under the bar while a run is current. */
+  showStatus?: ReactNode;
 }
 
 export function HeaderBar(p: HeaderBarProps) {
@@ -229,203 +231,206 @@ export function HeaderBar(p: HeaderBarProps) {
   const status = linkStatus(p.connected, p.mock, p.tallyLost ?? false);
 
   return (
-    <header ref={ref} className="header-bar" data-testid="header-bar">
-      <Logo />
-      <Clock />
-      <span
-        className={`link-badge ${LINK_STATUS_VIEW[status].className}`}
-        data-testid="vmix-connection"
-        data-connected={status === 'connected' || status === 'mock'}
-        data-status={status}
-        title="vMix Main"
-      >
-        <span className="dot" aria-hidden="true" />
-        vMix {t(LINK_STATUS_VIEW[status].text)}
-      </span>
-      {p.webControllerRunning ? (
-        <span className="link-badge on" title="Web Controller">
-          📱
+    <>
+      <header ref={ref} className="header-bar" data-testid="header-bar">
+        <Logo />
+        <Clock />
+        <span
+          className={`link-badge ${LINK_STATUS_VIEW[status].className}`}
+          data-testid="vmix-connection"
+          data-connected={status === 'connected' || status === 'mock'}
+          data-status={status}
+          title="vMix Main"
+        >
+          <span className="dot" aria-hidden="true" />
+          vMix {t(LINK_STATUS_VIEW[status].text)}
         </span>
-      ) : null}
-      {plan ? (
-        <>
-          <span className="plan-name" data-testid="header-plan-name" title={plan.name}>
-            📋 {plan.name}
+        {p.webControllerRunning ? (
+          <span className="link-badge on" title="Web Controller">
+            📱
           </span>
+        ) : null}
+        {plan ? (
+          <>
+            <span className="plan-name" data-testid="header-plan-name" title={plan.name}>
+              📋 {plan.name}
+            </span>
+            <button
+              type="button"
+              className="btn"
+              title={t('menu.closeTooltip')}
+              onClick={p.onClose}
+              data-testid="close-plan"
+            >
+              {modified ? (
+                <span className="modified-dot" data-testid="modified-dot">
+                  ●
+                </span>
+              ) : null}
+              <MajorLabel label={t('menu.close')} />
+            </button>
+          </>
+        ) : null}
+        <span className="spacer" />
+        <div className="split-btn">
           <button
             type="button"
             className="btn"
-            title={t('menu.closeTooltip')}
-            onClick={p.onClose}
-            data-testid="close-plan"
+            title={t('menu.open')}
+            onClick={p.onOpen}
+            data-testid="open-plan"
           >
-            {modified ? (
-              <span className="modified-dot" data-testid="modified-dot">
-                ●
-              </span>
-            ) : null}
-            <MajorLabel label={t('menu.close')} />
+            <MajorLabel label={t('menu.open')} />
           </button>
-        </>
-      ) : null}
-      <span className="spacer" />
-      <div className="split-btn">
-        <button
-          type="button"
-          className="btn"
-          title={t('menu.open')}
-          onClick={p.onOpen}
-          data-testid="open-plan"
-        >
-          <MajorLabel label={t('menu.open')} />
-        </button>
-        <Dropdown label="▾" testId="open-menu">
-          {(close) => (
-            <>
-              <button
-                type="button"
-                role="menuitem"
-                title={t('menu.appendTooltip')}
-                onClick={() => {
-                  close();
-                  p.onAppend();
-                }}
-                data-testid="menu-append"
-              >
-                {t('menu.append')}
-              </button>
-              {appendedCount > 0 ? (
+          <Dropdown label="▾" testId="open-menu">
+            {(close) => (
+              <>
                 <button
                   type="button"
                   role="menuitem"
+                  title={t('menu.appendTooltip')}
                   onClick={() => {
                     close();
-                    p.onRescan();
+                    p.onAppend();
                   }}
+                  data-testid="menu-append"
                 >
-                  {t('menu.rescan')}
+                  {t('menu.append')}
                 </button>
-              ) : null}
-              <div className="menu-caption">{t('menu.recentFiles')}</div>
-              {recent.length === 0 ? (
-                <div className="menu-empty">{t('app.noRecentPlans')}</div>
-              ) : (
-                recent.slice(0, 10).map((path) => (
+                {appendedCount > 0 ? (
                   <button
                     type="button"
                     role="menuitem"
-                    key={path}
-                    title={path}
                     onClick={() => {
                       close();
-                      p.onOpenRecent(path);
+                      p.onRescan();
                     }}
-                    data-testid="menu-recent"
                   >
-                    {fileName(path)}
+                    {t('menu.rescan')}
                   </button>
-                ))
-              )}
+                ) : null}
+                <div className="menu-caption">{t('menu.recentFiles')}</div>
+                {recent.length === 0 ? (
+                  <div className="menu-empty">{t('app.noRecentPlans')}</div>
+                ) : (
+                  recent.slice(0, 10).map((path) => (
+                    <button
+                      type="button"
+                      role="menuitem"
+                      key={path}
+                      title={path}
+                      onClick={() => {
+                        close();
+                        p.onOpenRecent(path);
+                      }}
+                      data-testid="menu-recent"
+                    >
+                      {fileName(path)}
+                    </button>
+                  ))
+                )}
+              </>
+            )}
+          </Dropdown>
+        </div>
+        <div className="split-btn">
+          <button
+            type="button"
+            className="btn"
+            disabled={!plan}
+            onClick={p.onSave}
+            data-testid="save-plan"
+            title={t('menu.save')}
+          >
+            <MajorLabel label={t('menu.save')} />
+          </button>
+          <Dropdown label="▾" testId="save-menu" disabled={!plan}>
+            {(close) => (
+              <button
+                type="button"
+                role="menuitem"
+                onClick={() => {
+                  close();
+                  p.onSaveAs();
+                }}
+                data-testid="menu-save-as"
+              >
+                {t('menu.saveAs')}
+              </button>
+            )}
+          </Dropdown>
+        </div>
+        {plan ? (
+          <ToolButton
+            label={t('menu.planData')}
+            onClick={() => p.onDialog('planData')}
+            data-testid="open-plan-data"
+          />
+        ) : null}
+        <ToolButton
+          label={t('menu.export')}
+          minor
+          disabled={!plan}
+          onClick={() => notYet(t('menu.export'))}
+        />
+        <ToolButton label={t('menu.midi')} minor onClick={() => notYet(t('menu.midi'))} />
+        <ToolButton
+          label={t('menu.logs')}
+          minor
+          onClick={() => p.onDialog('logs')}
+          data-testid="open-logs"
+        />
+        <ToolButton
+          label={t('menu.settings')}
+          onClick={() => p.onDialog('settings')}
+          data-testid="open-settings"
+        />
+        <Dropdown
+          label={
+            <>
+              ▦ <span className="btn-text major">{t('layoutUI.layout')}</span>
             </>
-          )}
+          }
+          title={t('layoutUI.layout')}
+          testId="layout-menu"
+        >
+          {(close) =>
+            layouts.map(({ mode, label }) => (
+              <button
+                type="button"
+                role="menuitemradio"
+                aria-checked={layout === mode}
+                key={mode}
+                onClick={() => {
+                  close();
+                  store.setLayout(mode);
+                }}
+                data-testid={`layout-${mode}`}
+              >
+                <span className="tick">{layout === mode ? '✓' : ''}</span>
+                {label}
+              </button>
+            ))
+          }
         </Dropdown>
-      </div>
-      <div className="split-btn">
         <button
           type="button"
-          className="btn"
-          disabled={!plan}
-          onClick={p.onSave}
-          data-testid="save-plan"
-          title={t('menu.save')}
+          className="btn icon"
+          onClick={p.onTheme}
+          title={t('layoutUI.toggleTheme')}
+          data-testid="theme-toggle"
         >
-          <MajorLabel label={t('menu.save')} />
+          {p.dark ? '☀️' : '🌙'}
         </button>
-        <Dropdown label="▾" testId="save-menu" disabled={!plan}>
-          {(close) => (
-            <button
-              type="button"
-              role="menuitem"
-              onClick={() => {
-                close();
-                p.onSaveAs();
-              }}
-              data-testid="menu-save-as"
-            >
-              {t('menu.saveAs')}
-            </button>
-          )}
-        </Dropdown>
-      </div>
-      {plan ? (
         <ToolButton
-          label={t('menu.planData')}
-          onClick={() => p.onDialog('planData')}
-          data-testid="open-plan-data"
+          label={t('menu.refresh')}
+          minor
+          onClick={p.onRefresh}
+          data-testid="refresh-vmix"
         />
-      ) : null}
-      <ToolButton
-        label={t('menu.export')}
-        minor
-        disabled={!plan}
-        onClick={() => notYet(t('menu.export'))}
-      />
-      <ToolButton label={t('menu.midi')} minor onClick={() => notYet(t('menu.midi'))} />
-      <ToolButton
-        label={t('menu.logs')}
-        minor
-        onClick={() => p.onDialog('logs')}
-        data-testid="open-logs"
-      />
-      <ToolButton
-        label={t('menu.settings')}
-        onClick={() => p.onDialog('settings')}
-        data-testid="open-settings"
-      />
-      <Dropdown
-        label={
-          <>
-            ▦ <span className="btn-text major">{t('layoutUI.layout')}</span>
-          </>
-        }
-        title={t('layoutUI.layout')}
-        testId="layout-menu"
-      >
-        {(close) =>
-          layouts.map(({ mode, label }) => (
-            <button
-              type="button"
-              role="menuitemradio"
-              aria-checked={layout === mode}
-              key={mode}
-              onClick={() => {
-                close();
-                store.setLayout(mode);
-              }}
-              data-testid={`layout-${mode}`}
-            >
-              <span className="tick">{layout === mode ? '✓' : ''}</span>
-              {label}
-            </button>
-          ))
-        }
-      </Dropdown>
-      <button
-        type="button"
-        className="btn icon"
-        onClick={p.onTheme}
-        title={t('layoutUI.toggleTheme')}
-        data-testid="theme-toggle"
-      >
-        {p.dark ? '☀️' : '🌙'}
-      </button>
-      <ToolButton
-        label={t('menu.refresh')}
-        minor
-        onClick={p.onRefresh}
-        data-testid="refresh-vmix"
-      />
-      {p.quitButton}
-    </header>
+        {p.quitButton}
+      </header>
+      {p.showStatus}
+    </>
   );
 }

@@ -21,6 +21,7 @@ import { tallyIsLive } from './connection';
 import { effectiveConfig, fallbackConfig, withForcedValues } from './effectiveConfig';
 import { documentTitle } from './fileNames';
 import { HeaderBar } from './HeaderBar';
+import { ShowStatus } from './ShowStatus';
 import { LoadingScreen } from './LoadingScreen';
 import { SidePanel } from './SidePanel';
 import { UpdateBanner } from './UpdateBanner';
@@ -372,6 +373,7 @@ export function MainView({
                   window.refreshVmixThumbnails?.();
                 }}
                 quitButton={quitButton}
+                showStatus={plan ? <ShowStatus playback={playback} cues={plan.cues} /> : null}
               />
               <main className="main-area" ref={mainAreaRef}>
                 {plan ? (

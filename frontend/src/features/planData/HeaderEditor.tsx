@@ -1,8 +1,9 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
-import type { BasisDatenField, DynamicContact, PlanHeader } from '../../model/plan';
+import type { BasisDatenField, CueItem, DynamicContact, PlanHeader } from '../../model/plan';
 import { svgPicture } from '../../thumbs/picture';
 import { errorText, useServices } from '../../ui/services';
+import { RundownAgainstPlanNote } from '../timeline/RundownAgainstPlanNote';
 import { lengthFromTimes } from './dateLength';
 import { DateField, TimeField } from './DateTimeFields';
 import './planData.css';
@@ -96,9 +97,12 @@ function FieldLines({
 export function HeaderEditor({
   header,
   onChange,
+  cues,
 }: {
   header: PlanHeader;
   onChange: (header: PlanHeader) => void;
+  /** The plan's cues: their total is set against the planned length. */
+  cues?: readonly Pick<CueItem, 'laenge'>[];
 }) {
   const i18n = useI18n();
   const t: I18n['t'] = (key, values) => i18n.t(key, values);
@@ -214,6 +218,9 @@ export function HeaderEditor({
             readOnly
           />
         </Line>
+        {cues ? (
+          <RundownAgainstPlanNote header={header} cues={cues} className="pd-rundown" />
+        ) : null}
 
         <FieldLines fields={extras} onChange={setExtras} addTestId="plan-data-add-field" />
       </Section>

@@ -34,7 +34,7 @@ export function PlanDataDialog({ plan, onClose }: { plan: Plan; onClose: () => v
           onChange={(e) => onRename(e.target.value)}
         />
       </label>
-      <HeaderEditor header={plan.header} onChange={onHeaderChange} />
+      <HeaderEditor header={plan.header} cues={plan.cues} onChange={onHeaderChange} />
     </Dialog>
   );
 }

@@ -29,6 +29,8 @@ export interface TimelineRowProps {
   selected: boolean;
   pending: boolean;
   playing: boolean;
+  /** The playing cue is held by a pause. */
+  paused?: boolean;
   armed: boolean;
   /** Milliseconds left while this cue plays, else null. */
   countdownMs: number | null;
@@ -47,6 +49,7 @@ export const TimelineRow = memo(function TimelineRow({
   selected,
   pending,
   playing,
+  paused = false,
   armed,
   countdownMs,
   env,
@@ -71,6 +74,7 @@ export const TimelineRow = memo(function TimelineRow({
     dragging ? 'dragging' : '',
     dropTarget ? 'drop-target' : '',
     playing ? 'playing' : '',
+    playing && paused ? 'paused' : '',
     pending ? 'pending' : '',
   ]
     .filter(Boolean)
@@ -84,6 +88,7 @@ export const TimelineRow = memo(function TimelineRow({
       data-selected={selected || undefined}
       data-pending={pending || undefined}
       data-playing={playing || undefined}
+      data-paused={(playing && paused) || undefined}
       onDragOver={(event) => {
         if (!hasType(event, CUE_DRAG_TYPE)) return;
         event.preventDefault();
@@ -102,7 +107,7 @@ export const TimelineRow = memo(function TimelineRow({
     >
       <td className="tl-pos">
         <span className="tl-pos-number" onClick={select}>
-          {playing ? '▶️' : cue.pos}
+          {playing ? (paused ? '⏸️' : '▶️') : cue.pos}
         </span>
         <span
           className="tl-handle"
@@ -145,9 +150,20 @@ export const TimelineRow = memo(function TimelineRow({
           {end}
         </div>
         {playing && countdownMs !== null ? (
-          <div className="tl-countdown" data-testid="countdown">
-            ⏱️ {minutesSeconds(countdownMs / 1000)}
-          </div>
+          <>
+            <div
+              className={`tl-countdown${paused ? ' stopped' : ''}`}
+              data-testid="countdown"
+              data-paused={paused || undefined}
+            >
+              {paused ? '⏸️' : '⏱️'} {minutesSeconds(countdownMs / 1000)}
+            </div>
+            {paused ? (
+              <div className="tl-paused" data-testid="row-paused">
+                {t('showStatus.paused')}
+              </div>
+            ) : null}
+          </>
         ) : isCueLength(cue.laenge) ? (
           <div className="tl-length">({cue.laenge})</div>
         ) : (

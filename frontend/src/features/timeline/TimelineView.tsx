@@ -31,6 +31,8 @@ import { useStableInputs } from './stableInputs';
 import type { MenuKind, RowEnv, ThumbSize } from './RowButtons';
 import { TimelineRow, type RowActions } from './TimelineRow';
 import { TimelineToolbar } from './TimelineToolbar';
+import { useFollowPlayingRow } from './followRow';
+import { RundownAgainstPlanNote } from './RundownAgainstPlanNote';
 import { displayedTimes, totalDuration, type CueTimes } from './timeMath';
 import './timeline.css';
 
@@ -220,6 +222,9 @@ export function TimelineView(props: TimelineViewProps) {
   );
 
   const cues = plan?.cues;
+  const playingIndex =
+    cues && state.currentCueId ? cues.findIndex((cue) => cue.id === state.currentCueId) : -1;
+  useFollowPlayingRow(scrollRef, state.currentCueId, playingIndex);
   const times = useMemo(
     () => displayedTimes(plan?.header.von, cues ?? []),
     [plan?.header.von, cues],
@@ -253,9 +258,7 @@ export function TimelineView(props: TimelineViewProps) {
   }
 
   const menuCue = menu ? cues.find((cue) => cue.id === menu.cueId) : undefined;
-  const currentIndex = state.currentCueId
-    ? cues.findIndex((cue) => cue.id === state.currentCueId)
-    : -1;
+  const currentIndex = playingIndex;
   const column = config.live_grafik_column_name || t('timeline.liveGrafik');
 
   return (
@@ -293,6 +296,7 @@ export function TimelineView(props: TimelineViewProps) {
           selectedCueId={props.selectedCueId}
           pending={props.pending}
           playingCueId={state.currentCueId}
+          paused={state.paused}
           remainingMs={state.remainingMs}
           armedCueId={armed?.cueId ?? null}
           env={env}
@@ -308,6 +312,7 @@ export function TimelineView(props: TimelineViewProps) {
         <span data-testid="total-duration">
           {t('timeline.totalDuration', { total: totalDuration(times) })}
         </span>
+        <RundownAgainstPlanNote header={plan.header} cues={cues} />
         <span data-testid="connection-status">
           {props.connected ? t('timeline.statusConnected') : t('timeline.statusDisconnected')}
         </span>
@@ -352,6 +357,8 @@ interface TimelineTableProps {
   selectedCueId: string | null;
   pending: ReadonlySet<string>;
   playingCueId: string | null;
+  /** The playing cue is held by a pause. */
+  paused: boolean;
   remainingMs: number | null;
   armedCueId: string | null;
   env: RowEnv;
@@ -406,6 +413,7 @@ const TimelineTable = memo(function TimelineTable(props: TimelineTableProps) {
               selected={cue.id === props.selectedCueId}
               pending={props.pending.has(cue.id)}
               playing={playing}
+              paused={playing && props.paused}
               armed={cue.id === props.armedCueId}
               countdownMs={playing ? props.remainingMs : null}
               env={props.env}

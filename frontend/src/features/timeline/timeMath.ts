@@ -4,7 +4,7 @@
  * midnight) whenever the cue list changes. Here hours run on past midnight instead
  * (24:10:00). Lengths are read by the rule the backend shares (plan/lengthRule.ts).
  */
-import { cueLengthOrZero } from '../../plan/lengthRule';
+import { cueLengthOrZero, formatCueLength, parseCueLength } from '../../plan/lengthRule';
 
 export const DEFAULT_SHOW_START = '16:30:00';
 
@@ -95,4 +95,45 @@ export function totalDuration(times: readonly CueTimes[]): string {
   const hours = Math.floor(seconds / 3600);
   const mmss = `${pad2(Math.floor(seconds / 60) % 60)}:${pad2(seconds % 60)}`;
   return hours > 0 ? `${hours}:${mmss}` : `${Math.floor(seconds / 60)}:${pad2(seconds % 60)}`;
+}
+
+/**
+ * The show's planned length in seconds: from its `von` to its `bis` when both are set (the rule
+ * that writes `laenge`), else its stored `laenge`; null when the plan data gives none.
+ */
+export function plannedShowSeconds(
+  header: { von?: string | null; bis?: string | null; laenge?: string | null } | null | undefined,
+): number | null {
+  const fromTimes = headerLength(header?.von, header?.bis);
+  const seconds = parseCueLength(fromTimes ?? header?.laenge);
+  return seconds === null || seconds <= 0 ? null : seconds;
+}
+
+export interface RundownAgainstPlan {
+  /** The rundown's total, as the footer shows it ("1:02:30"). */
+  total: string;
+  /** How much longer (> 0) or shorter (< 0) than planned, in seconds. */
+  differenceSeconds: number;
+  /** The difference without its sign ("2:30"). */
+  difference: string;
+}
+
+/**
+ * The rundown's total (the sum of its cues' lengths) against the plan data's planned length;
+ * null when no length is planned or both agree.
+ */
+export function rundownAgainstPlan(
+  header: { von?: string | null; bis?: string | null; laenge?: string | null } | null | undefined,
+  cues: readonly { laenge?: string | null }[],
+): RundownAgainstPlan | null {
+  const planned = plannedShowSeconds(header);
+  if (planned === null) return null;
+  const totalSeconds = cues.reduce((sum, cue) => sum + cueLengthOrZero(cue.laenge), 0);
+  const differenceSeconds = totalSeconds - planned;
+  if (differenceSeconds === 0) return null;
+  return {
+    total: formatCueLength(totalSeconds),
+    differenceSeconds,
+    difference: formatCueLength(Math.abs(differenceSeconds)),
+  };
 }

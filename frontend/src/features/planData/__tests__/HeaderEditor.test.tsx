@@ -7,6 +7,7 @@ import type { Plan, PlanHeader } from '../../../model/plan';
 import { PlanStore } from '../../../plan/planStore';
 import { PlanStoreProvider, usePlanState } from '../../../plan/usePlanState';
 import { ServicesProvider, type Services } from '../../../ui/services';
+import { testCue } from '../../../testing/records';
 import { PlanDataDialog } from '../PlanDataDialog';
 
 const baseHeader: PlanHeader = {
@@ -30,6 +31,7 @@ function setup(
   header: Partial<PlanHeader> = {},
   call: RawCall = vi.fn(() => Promise.resolve(null)),
   language = 'EN',
+  cues: Plan['cues'] = [],
 ) {
   const notify = vi.fn();
   const bridge = asPageBridge({
@@ -41,7 +43,7 @@ function setup(
   });
   const services: Services = { bridge, notify };
   const store = new PlanStore(bridge, undefined);
-  store.adopt({ name: 'Gala', description: '', header: { ...baseHeader, ...header }, cues: [] });
+  store.adopt({ name: 'Gala', description: '', header: { ...baseHeader, ...header }, cues });
   const plans: Plan[] = [];
   let seen = store.getState().plan;
   store.subscribe(() => {
@@ -67,6 +69,23 @@ function setup(
 }
 
 describe('PlanDataDialog', () => {
+  it('says how far the rundown is from the planned length, as the times change', () => {
+    const cues = ['30:00', '17:30'].map((laenge, i) => testCue({ id: `c${i}`, laenge }));
+    setup(
+      {},
+      vi.fn(() => Promise.resolve(null)),
+      'DE',
+      cues,
+    );
+    const note = () => screen.queryByTestId('rundown-vs-plan')?.textContent ?? null;
+    expect(note()).toBe('Ablauf 47:30 — 2:30 länger als geplant');
+    fireEvent.change(screen.getByTestId('plan-data-bis'), { target: { value: '21:10:00' } });
+    expect(note()).toBe('Ablauf 47:30 — 7:30 kürzer als geplant');
+    fireEvent.change(screen.getByTestId('plan-data-bis'), { target: { value: '21:02:30' } });
+    // Hours and minutes make the planned length: 47:00 against 47:30.
+    expect(note()).toBe('Ablauf 47:30 — 0:30 länger als geplant');
+  });
+
   it('renames the plan and converts date and times of the basic data', async () => {
     const { last, plans } = setup();
     expect(screen.getByTestId<HTMLInputElement>('plan-data-datum').value).toBe('03/07/2025');

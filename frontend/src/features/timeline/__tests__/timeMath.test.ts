@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { displayedTimes, formatClock, headerLength, proposedEndTime } from '../timeMath';
+import {
+  displayedTimes,
+  formatClock,
+  headerLength,
+  proposedEndTime,
+  rundownAgainstPlan,
+} from '../timeMath';
 
 describe('formatClock', () => {
   it.each([
@@ -82,5 +88,31 @@ describe('proposedEndTime', () => {
     [undefined, '00:02:00'],
   ])('after %j proposes %s', (previous, proposed) => {
     expect(proposedEndTime(previous)).toBe(proposed);
+  });
+});
+
+describe('the rundown against the planned length', () => {
+  const cues = (...laengen: string[]) => laengen.map((laenge) => ({ laenge }));
+  it.each([
+    // 20:00–21:00 planned, 1:02:30 in the rundown.
+    [{ von: '20:00', bis: '21:00' }, cues('30:00', '32:30'), '1:02:30', 150, '2:30'],
+    [{ von: '20:00:00', bis: '20:45:00', laenge: '9:99' }, cues('40:00'), '40:00', -300, '5:00'],
+    // Without both times the stored length counts; a broken length of a cue counts 0:00.
+    [{ laenge: '1:00:00' }, cues('45:00', 'x'), '45:00', -900, '15:00'],
+    [{ von: '23:00', bis: '01:00', laenge: "60'00" }, cues('1:00:10'), '1:00:10', 10, '0:10'],
+  ])('%j with %j', (header, list, total, seconds, difference) => {
+    expect(rundownAgainstPlan(header, list)).toEqual({
+      total,
+      differenceSeconds: seconds,
+      difference,
+    });
+  });
+
+  it.each([
+    ['no planned length', {}, cues('5:00')],
+    ['an unreadable one', { laenge: 'abc' }, cues('5:00')],
+    ['both agree', { von: '20:15', bis: '20:40' }, cues('20:00', '5:00')],
+  ])('says nothing with %s', (_, header, list) => {
+    expect(rundownAgainstPlan(header, list)).toBeNull();
   });
 });
