@@ -428,10 +428,12 @@ function TextLinks({ cue, env }: { cue: CueItem; env: RowEnv }) {
   );
 }
 
+const NO_COMMANDS: readonly VmixCommand[] = [];
+
 /** Everything below a row's Segment text: LED wall, commands, legacy button, text links. */
 export const RowButtons = memo(function RowButtons({ cue, env }: { cue: CueItem; env: RowEnv }) {
   const { t } = useI18n();
-  const commands = cue.vmixCommands ?? [];
+  const commands = cue.vmixCommands ?? NO_COMMANDS;
   const leds = cue.letVizCommands ?? [];
   const rows = layoutCommands(commands);
   const { mainInputs, imageSeconds } = env;

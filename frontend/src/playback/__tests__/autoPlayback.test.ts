@@ -273,7 +273,7 @@ describe('a cue held past its length says what it waits for', () => {
   const clip = (input: string, leftMs: number) => ({
     kind: 'clip',
     input,
-    endsAt: expect.any(Number),
+    endsAt: expect.any(Number) as unknown,
     leftMs,
   });
   const answer = {

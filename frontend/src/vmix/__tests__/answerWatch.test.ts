@@ -87,9 +87,9 @@ describe('a vMix that answers late is named while it lasts', () => {
     const changes: (number | null)[] = [];
     watch.subscribe(() => changes.push(watch.getLateMs()));
     const send = (ms: number, fails = false) =>
-      watch.time(async () => {
+      watch.time(() => {
         time += ms;
-        if (fails) throw new Error('HTTP 500');
+        return fails ? Promise.reject(new Error('HTTP 500')) : Promise.resolve();
       });
 
     await send(30);
