@@ -68,6 +68,9 @@ test('a cue whose clip outlasts its length says what it waits for and how long i
   await expect(row.getByTestId('held-over')).toHaveText(/^\+0:0[3-9] over$/);
   await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 5000 });
   await row.screenshot({ path: testInfo.outputPath('held-cue.png') });
+  await page.getByTestId('theme-toggle').click();
+  await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
+  await row.screenshot({ path: testInfo.outputPath('held-cue-light.png') });
   await expect(row.getByTestId('held-over')).toHaveText(/^\+0:1\d over$/, { timeout: 10_000 });
   await page.getByTestId('playback-stop').click();
   await expect(row.getByTestId('countdown')).toHaveCount(0);
