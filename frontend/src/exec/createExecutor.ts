@@ -7,6 +7,7 @@ import type { VmixInput } from '../model/vmix';
 import { errorText, type Services } from '../ui/services';
 import type { VmixApiService, VmixParams } from '../vmix/VmixApiService';
 import { sendTimeoutMs, sendVmixFunction } from '../vmix/send';
+import type { AnswerWatch } from '../vmix/answerWatch';
 import type { TallyStore } from '../vmix/tallyStore';
 import { audioPlan } from './audioPlan';
 import type { ExecCommand, Executor, ExecResult, FireOptions, QuickAction } from './executor';
@@ -28,6 +29,8 @@ export interface ExecutorDeps {
   tally: TallyStore;
   /** A vMix data refresh; unless forced it is skipped within 10 s of the last one. */
   refresh: (force?: boolean) => Promise<void>;
+  /** Times every send to the main vMix (the header names a vMix that answers late). */
+  answers?: Pick<AnswerWatch, 'time'>;
   /** The blocking alert of a line break; `window.alert` unless a test passes its own. */
   alert?: (text: string) => void;
 }
@@ -102,8 +105,11 @@ export function createExecutor(deps: ExecutorDeps): Executor {
   const log = (line: string) => {
     bridge.call('LogMessage', line).catch(() => undefined);
   };
+  /** Every send to the main vMix goes through here, to be timed. */
+  const timed = <T>(send: () => Promise<T>): Promise<T> =>
+    deps.answers ? deps.answers.time(send) : send();
   const rawSend = (fn: string, params: Record<string, string> = {}) =>
-    sendVmixFunction({ service: deps.mainService(), bridge }, fn, params);
+    timed(() => sendVmixFunction({ service: deps.mainService(), bridge }, fn, params));
 
   /** One function through the page's client (whose `success` false fails), else the backend. */
   const sendForm = async (fn: string, params: Record<string, string>) => {
@@ -200,8 +206,12 @@ export function createExecutor(deps: ExecutorDeps): Executor {
 
   /** The core dispatch with its error toast: every failure is shown and fails the run. */
   const dispatch = async (command: ExecCommand, placement: ToastPlacement) => {
+    // A mock send and an HTTP request never reach vMix; they say nothing about its answers.
+    const toVmix = !deps.mainMock() && command.vmixCommand !== 'HTTPRequest';
     try {
-      return await coreDispatch(command, placement);
+      return await (toVmix
+        ? timed(() => coreDispatch(command, placement))
+        : coreDispatch(command, placement));
     } catch (error) {
       const text = errorText(error);
       const late = sendTimeoutMs(error);
@@ -351,7 +361,7 @@ export function createExecutor(deps: ExecutorDeps): Executor {
         return;
       }
       try {
-        await bridge.call('SendVmixCommand', 'main', fn, { Input: input });
+        await timed(() => bridge.call('SendVmixCommand', 'main', fn, { Input: input }));
         notify(
           quickActionToast(fn, command, input, [...deps.mainInputs(), ...deps.adsInputs()], t),
           'success',

@@ -23,6 +23,7 @@ import {
   IDLE_STATE,
   type PlaybackApi,
   type PlaybackState,
+  type PlaybackWait,
   type ScheduleRepeat,
 } from './playbackApi';
 import {
@@ -34,6 +35,7 @@ import {
   plannedCommandsMs,
   type PlayLengths,
   RESTARTABLE_TYPES,
+  waitInputTitle,
 } from './rules';
 import type { AwakeReasons } from './stayAwake';
 
@@ -107,6 +109,10 @@ export class AutoPlayback implements PlaybackApi {
    * fresh start from a pause, given up only when the run stops.
    */
   private run: { startedAt: number; startIndex: number; laps: number } | null = null;
+  /** The current cue's length; a cue without one is never over it. */
+  private holdLengthMs = 0;
+  /** What the run waits for now; published with the countdown. */
+  private waiting: Omit<PlaybackWait, 'leftMs'> | null = null;
   /** A start is waiting for the restart of the inputs; further presses wait for it. */
   private starting = false;
   /** Channel → the last overlay send on it: sends on one channel go out in order. */
@@ -227,12 +233,15 @@ export class AutoPlayback implements PlaybackApi {
     this.holdEnd = null;
     this.cueStart = null;
     this.run = null;
+    this.waiting = null;
     this.set({
       playing: false,
       paused: false,
       currentCueId: null,
       currentIndex: -1,
       remainingMs: null,
+      wait: null,
+      overMs: null,
     });
     this.cueHeld.clear();
     this.deactivateShowOverlays();
@@ -361,11 +370,9 @@ export class AutoPlayback implements PlaybackApi {
 
       this.holdEnd = plannedStart + lengthMs;
       this.cueStart = plannedStart;
-      this.set({
-        currentCueId: cue.id,
-        currentIndex: k,
-        remainingMs: this.displayedRemaining(),
-      });
+      this.holdLengthMs = lengthMs;
+      this.waiting = null;
+      this.set({ currentCueId: cue.id, currentIndex: k, ...this.shownHold() });
       this.activateCueOverlays(cue);
       const finished = await this.runCommands(cue, token, plannedStart);
       if (!finished || token !== this.token) return;
@@ -459,10 +466,14 @@ export class AutoPlayback implements PlaybackApi {
     const label = `[${index + 1}/${count}] ${command.vmixCommand}: ${command.name}`;
     this.deps.log(`[PLAYBACK]   🎯 ${label} ${length}`);
     const startedAt = this.showNow();
+    const input = waitInputTitle(command, lengths.inputs);
+    this.setWaiting({ kind: 'answer', command: command.name, input, endsAt: null });
     try {
       await this.deps.execute(command);
     } catch (error) {
       this.deps.log(`[PLAYBACK]   ❌ Error: ${command.name} - ${message(error)}`);
+    } finally {
+      if (token === this.token) this.setWaiting(null);
     }
     const answeredAt = this.showNow();
     if (answeredAt - startedAt >= SLOW_SEND_MS)
@@ -470,7 +481,12 @@ export class AutoPlayback implements PlaybackApi {
     if (wait <= 0) return answeredAt;
     this.deps.log(`[PLAYBACK]   ⏱️ Waiting ${seconds(wait)}s...`);
     // The clip started when the command went out, not when vMix answered.
-    if (!(await this.waitUntil(startedAt + wait, token))) {
+    const clipEnd = startedAt + wait;
+    if (clipEnd > answeredAt)
+      this.setWaiting({ kind: 'clip', command: command.name, input, endsAt: clipEnd });
+    const waited = await this.waitUntil(clipEnd, token);
+    if (token === this.token) this.setWaiting(null);
+    if (!waited) {
       this.deps.log('[PLAYBACK]   ⏹️ Stopped during wait');
       return null;
     }
@@ -478,17 +494,44 @@ export class AutoPlayback implements PlaybackApi {
     return Math.max(startedAt + wait, answeredAt);
   }
 
-  private displayedRemaining(): number {
-    return Math.ceil(this.remainingMs() / 1000) * 1000;
+  private setWaiting(waiting: Omit<PlaybackWait, 'leftMs'> | null): void {
+    this.waiting = waiting;
+    if (this.state.currentIndex >= 0) this.set(this.shownHold());
   }
 
-  /** Keeps the shown remaining time of the current cue, whole seconds, while the run lasts. */
+  /**
+   * The countdown, the wait and the time over the cue's length as the views show them, in
+   * whole seconds. An unchanged wait keeps its object, so a tick that changes nothing
+   * re-renders nothing.
+   */
+  private shownHold(): Pick<PlaybackState, 'remainingMs' | 'wait' | 'overMs'> {
+    const now = this.showNow();
+    const remainingMs = Math.ceil(this.remainingMs() / 1000) * 1000;
+    const over = this.holdEnd === null ? 0 : now - this.holdEnd;
+    const overMs = this.holdLengthMs > 0 && over > 0 ? Math.floor(over / 1000) * 1000 : null;
+    const waiting = this.waiting;
+    let wait: PlaybackWait | null = null;
+    if (waiting) {
+      const leftMs =
+        waiting.endsAt === null ? null : Math.ceil(Math.max(0, waiting.endsAt - now) / 1000) * 1000;
+      const shown = this.state.wait;
+      wait =
+        shown &&
+        shown.kind === waiting.kind &&
+        shown.command === waiting.command &&
+        shown.input === waiting.input &&
+        shown.endsAt === waiting.endsAt &&
+        shown.leftMs === leftMs
+          ? shown
+          : { ...waiting, leftMs };
+    }
+    return { remainingMs, wait, overMs };
+  }
+
+  /** Keeps the shown countdown, wait and time over of the current cue while the run lasts. */
   private async followCountdown(token: number): Promise<void> {
     while (token === this.token) {
-      if (this.state.currentIndex >= 0) {
-        const remaining = this.displayedRemaining();
-        if (remaining !== this.state.remainingMs) this.set({ remainingMs: remaining });
-      }
+      if (this.state.currentIndex >= 0) this.set(this.shownHold());
       await this.clock.sleep(DISPLAY_PERIOD_MS);
     }
   }

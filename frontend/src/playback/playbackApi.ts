@@ -17,12 +17,35 @@ export interface PlaybackState {
   currentIndex: number;
   /** What is left of the current cue's length, in whole seconds as ms, while one is current. */
   remainingMs: number | null;
+  /** What the current cue's run waits for, while it waits for a clip or for vMix. */
+  wait: PlaybackWait | null;
+  /**
+   * How long the current cue has run past its length, in whole seconds as ms, while it has a
+   * length and is held past it; else null.
+   */
+  overMs: number | null;
   /** The scheduled start, while one is set. */
   schedule: PlaybackSchedule | null;
   /** The ☕ toggle of the timeline. */
   manualAwake: boolean;
   /** The machine is kept awake (and quitting refused) for any reason: toggle, run or schedule. */
   awake: boolean;
+}
+
+/**
+ * A wait of the run: the clip a command started plays on (`clip`), or vMix has not answered a
+ * command yet (`answer`).
+ */
+export interface PlaybackWait {
+  kind: 'clip' | 'answer';
+  /** The command's name. */
+  command: string;
+  /** The title of the command's input, '' when it has none. */
+  input: string;
+  /** The show-clock moment the clip's wait ends; null while waiting for an answer. */
+  endsAt: number | null;
+  /** What is left of the clip's wait, in whole seconds as ms; null while waiting for an answer. */
+  leftMs: number | null;
 }
 
 export interface PlaybackSchedule {
@@ -63,6 +86,8 @@ export const IDLE_STATE: PlaybackState = {
   currentCueId: null,
   currentIndex: -1,
   remainingMs: null,
+  wait: null,
+  overMs: null,
   schedule: null,
   manualAwake: false,
   awake: false,

@@ -2,7 +2,8 @@
 // a restart takes, what a MIDI plan action does, when a repeating schedule fires next.
 import { PLAYABLE_FUNCTIONS } from '../catalog/functions';
 import type { ExecCommand } from '../exec/executor';
-import { commandPlayMs } from '../features/timeline/cueLength';
+import { commandInputTitle } from '../features/timeline/commandEdits';
+import { commandPlayMs, findInput } from '../features/timeline/cueLength';
 import type { VmixCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 
@@ -36,6 +37,46 @@ export function commandWaitMs(command: VmixCommand, lengths: PlayLengths): numbe
   return Math.max(0, clipMs(command, lengths) - (Number.isFinite(offset) ? offset : 0));
 }
 
+/** When a command of a cue goes out by the plan, and how long the run waits after it. */
+export interface PlannedCommand {
+  command: VmixCommand;
+  /** Its place in the cue's list. */
+  index: number;
+  /** From the cue's start: the waits of the commands before it added up. */
+  offsetMs: number;
+  waitMs: number;
+}
+
+/**
+ * The plan of a cue's commands in their stored order: each goes out once the clips of the ones
+ * before it have played. Captions and line breaks take no time and have no place in it. The
+ * run follows this plan, and the views show its offsets.
+ */
+export function plannedCommands(
+  commands: readonly VmixCommand[],
+  lengths: PlayLengths,
+): PlannedCommand[] {
+  const planned: PlannedCommand[] = [];
+  let offsetMs = 0;
+  commands.forEach((command, index) => {
+    if (isLayoutOnly(command)) return;
+    const waitMs = commandWaitMs(command, lengths);
+    planned.push({ command, index, offsetMs, waitMs });
+    offsetMs += waitMs;
+  });
+  return planned;
+}
+
+/** Each command's planned offset from its cue's start by list place; null for layout items. */
+export function commandOffsetsMs(
+  commands: readonly VmixCommand[],
+  lengths: PlayLengths,
+): (number | null)[] {
+  const offsets: (number | null)[] = commands.map(() => null);
+  for (const { index, offsetMs } of plannedCommands(commands, lengths)) offsets[index] = offsetMs;
+  return offsets;
+}
+
 /**
  * A cue's commands cut into steps: each step is the instant commands that set up a clip (texts,
  * overlays, audio) together with the command that starts it, and commands after the last clip
@@ -54,19 +95,23 @@ export function commandSteps(
 ): CommandStep[] {
   const steps: CommandStep[] = [];
   let current: CommandStep = { commands: [], waitMs: 0 };
-  commands.forEach((command, index) => {
-    if (isLayoutOnly(command)) return;
+  for (const { command, index, waitMs } of plannedCommands(commands, lengths)) {
     current.commands.push({ command, index });
-    const wait = commandWaitMs(command, lengths);
-    if (wait > 0) {
-      current.waitMs = wait;
+    if (waitMs > 0) {
+      current.waitMs = waitMs;
       steps.push(current);
       current = { commands: [], waitMs: 0 };
     }
-  });
+  }
   if (current.commands.length > 0) steps.push(current);
   return steps;
 }
+
+/** The title a wait names the command's input by: the live input's, else the stored one. */
+export const waitInputTitle = (command: VmixCommand, inputs: readonly VmixInput[]): string =>
+  findInput(inputs, command.inputKey || command.vmixInput)?.title ||
+  commandInputTitle(command) ||
+  '';
 
 /** The time a cue's commands plan to take: the sum of their waits. */
 export const plannedCommandsMs = (commands: readonly VmixCommand[], lengths: PlayLengths): number =>

@@ -367,6 +367,48 @@ describe('executeVmixCommand: what reaches vMix, in order', () => {
   });
 });
 
+describe('every send to vMix is timed, however it was fired', () => {
+  type Act = 'execute' | 'fire' | 'rawSend' | 'quickAction' | 'http';
+  it.each<{ name: string; options: RigOptions; act: Act; timed: number }>([
+    { name: 'a command through the page’s client', options: {}, act: 'execute', timed: 1 },
+    {
+      name: 'a command through the backend',
+      options: { service: false },
+      act: 'execute',
+      timed: 1,
+    },
+    { name: 'a button', options: {}, act: 'fire', timed: 1 },
+    { name: 'a raw send', options: {}, act: 'rawSend', timed: 1 },
+    { name: 'a quick action', options: {}, act: 'quickAction', timed: 1 },
+    {
+      name: 'a Cut with its audio: pre-zero, fade and bus',
+      options: { config: fadeAndBusA, inputs: [CAM] },
+      act: 'execute',
+      timed: 4,
+    },
+    {
+      name: 'a command in mock mode: nothing reaches vMix',
+      options: { mock: true },
+      act: 'execute',
+      timed: 0,
+    },
+    { name: 'an HTTP request: not vMix', options: {}, act: 'http', timed: 0 },
+  ])('$name: $timed', async ({ options, act, timed }) => {
+    const r = rig(options);
+    const sent = {
+      execute: () => r.executor.execute(cut()),
+      fire: () => r.executor.fire({ ...cut(), id: 'c' }),
+      rawSend: () => r.executor.rawSend('Cut', { Input: 'cam-key' }),
+      quickAction: () => r.executor.quickAction('Restart', { ...cut(), id: 'c' }),
+      http: () =>
+        r.executor.execute({ vmixCommand: 'HTTPRequest', params: { Url: 'http://127.0.0.1/x' } }),
+    }[act]();
+    await vi.runAllTimersAsync();
+    await sent;
+    expect(r.timed.count).toBe(timed);
+  });
+});
+
 describe('a Stop stored by an older plan', () => {
   // vMix has no Stop for an input: it would answer 500 on air.
   const stop: ExecCommand = {

@@ -112,6 +112,14 @@ export function rig(options: RigOptions = {}) {
   const notify = vi.fn<ToastApi['show']>();
   const alert = vi.fn<(text: string) => void>();
   const refresh = vi.fn((_force?: boolean) => Promise.resolve());
+  /** How many sends went through the answer watch. */
+  const timed = { count: 0 };
+  const answers = {
+    time: <T>(send: () => Promise<T>) => {
+      timed.count += 1;
+      return send();
+    },
+  };
   const executor = createExecutor({
     bridge: { call: call as never },
     notify,
@@ -124,6 +132,7 @@ export function rig(options: RigOptions = {}) {
     tally,
     refresh,
     alert,
+    answers,
   });
   /** What went out, without the time: [road, fn, params]. */
   const trail = () => sent.map((s) => [s.road, s.fn, s.params]);
@@ -139,5 +148,6 @@ export function rig(options: RigOptions = {}) {
     executeCommand,
     state,
     tally,
+    timed,
   };
 }

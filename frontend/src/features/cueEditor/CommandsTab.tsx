@@ -14,7 +14,8 @@ import {
   parseDurationInput,
   withDuration,
 } from '../timeline/commandEdits';
-import { findInput, minutesSeconds } from '../timeline/cueLength';
+import { findInput, minutesSeconds, offsetText } from '../timeline/cueLength';
+import { commandOffsetsMs } from '../../playback/rules';
 import { DurationDialog } from '../timeline/DurationDialog';
 import { chosenInput, type InputChoices } from '../timeline/menuParts';
 import { EditorCommandMenu } from './EditorCommandMenu';
@@ -78,6 +79,11 @@ export function CommandsTab(props: CommandsTabProps) {
   const sendable = sendableCommands(commands);
   const inputs = [...choices.mainInputs, ...choices.adsInputs];
   const imageSeconds = Number(config.default_image_duration) || 0;
+  // When each command goes out by the plan, from the main instance's inputs as playback reads.
+  const offsets = commandOffsetsMs(commands, {
+    inputs: choices.mainInputs,
+    defaultImageDurationSec: imageSeconds,
+  });
   const log = (line: string) => void bridge.call('LogMessage', line).catch(() => undefined);
   const Builder = props.builder;
 
@@ -238,6 +244,7 @@ export function CommandsTab(props: CommandsTabProps) {
               key={command.id}
               command={command}
               inputs={inputs}
+              offsetMs={offsets[index] ?? null}
               armed={removal.armed === command.id}
               dropTarget={dropOn === index}
               onDragStart={(event) => {
@@ -331,6 +338,8 @@ export function CommandsTab(props: CommandsTabProps) {
 interface CommandEntryProps {
   command: VmixCommand;
   inputs: readonly VmixInput[];
+  /** When the command goes out by the plan, from the cue's start; null for layout items. */
+  offsetMs: number | null;
   armed: boolean;
   dropTarget: boolean;
   onDragStart: (event: React.DragEvent) => void;
@@ -343,7 +352,7 @@ interface CommandEntryProps {
 }
 
 function CommandEntry(props: CommandEntryProps) {
-  const { command, inputs, armed } = props;
+  const { command, inputs, armed, offsetMs } = props;
   const { t } = useI18n();
   const lineBreak = isLineBreak(command);
   const inputKey = command.inputKey || command.vmixInput;
@@ -390,6 +399,15 @@ function CommandEntry(props: CommandEntryProps) {
             <img className="ce-thumb" src={image} alt="" draggable={false} />
           ) : inputKey ? (
             <span className="ce-thumb blank" data-testid="ce-thumb-blank" />
+          ) : null}
+          {offsetMs !== null ? (
+            <span
+              className="ce-offset"
+              data-testid="ce-offset"
+              title={t('timeline.plannedOffset', { offset: offsetText(offsetMs) })}
+            >
+              {offsetText(offsetMs)}
+            </span>
           ) : null}
           <span className="ce-icon" aria-hidden="true">
             {entryIcon(command)}

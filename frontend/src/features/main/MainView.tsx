@@ -6,6 +6,7 @@ import type { PlanStore } from '../../plan/planStore';
 import { PlanStoreProvider } from '../../plan/usePlanState';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
 import { enrichInputs } from '../../vmix/enrichInputs';
+import { AnswerWatch } from '../../vmix/answerWatch';
 import { TallyStore } from '../../vmix/tallyStore';
 import { createExecutor } from '../../exec/createExecutor';
 import { ExecutionProvider, type ExecutionServices } from '../../exec/ExecutorContext';
@@ -246,9 +247,11 @@ export function MainView({
 
   // One executor for the whole run; it reads the newest state through these refs.
   const latest = useLatest({ vmix, effective, mainInputs, t });
+  const answers = useMemo(() => new AnswerWatch(), []);
   const execution = useMemo<ExecutionServices>(
     () => ({
       tally,
+      answers,
       executor: createExecutor({
         bridge,
         notify,
@@ -260,9 +263,10 @@ export function MainView({
         mainInputs: () => latest.current.mainInputs,
         adsInputs: () => latest.current.vmix.inputs.ads,
         refresh: (force) => latest.current.vmix.refresh(force),
+        answers,
       }),
     }),
-    [bridge, notify, tally, latest],
+    [bridge, notify, tally, answers, latest],
   );
 
   // What the tablets' buttons do; the surface sync fills it, a press reads it.

@@ -18,8 +18,11 @@ export interface ShortcutDeps {
   mainService: VmixApiService | undefined;
   plan: Plan | null;
   refresh: (force?: boolean) => Promise<void>;
-  /** The one executor: what a shortcut sends without the page's client goes through it. */
-  executor?: Pick<Executor, 'execute'>;
+  /**
+   * The one executor: what a shortcut sends without the page's client goes through it, and
+   * a direct send through its `rawSend`, which is timed with every other send.
+   */
+  executor?: Pick<Executor, 'execute'> & Partial<Pick<Executor, 'rawSend'>>;
   files: {
     open(): Promise<void>;
     append(): Promise<void>;
@@ -30,7 +33,9 @@ export interface ShortcutDeps {
 }
 
 const send = (deps: ShortcutDeps, fn: string, params: Record<string, string>) =>
-  sendVmixFunction({ service: deps.mainService, bridge: deps.services.bridge }, fn, params);
+  deps.executor?.rawSend
+    ? deps.executor.rawSend(fn, params)
+    : sendVmixFunction({ service: deps.mainService, bridge: deps.services.bridge }, fn, params);
 
 /**
  * A shortcut's send: through the page's client directly (no audio handling, no mock check);

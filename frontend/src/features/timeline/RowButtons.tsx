@@ -11,6 +11,7 @@ import type { CueItem, LetVizCommand, TextLink, VmixCommand } from '../../model/
 import type { VmixInput } from '../../model/vmix';
 import { FireButton, releasePointerFocus, swallowKeyRepeat } from '../../ui/FireButton';
 import { commandPicture } from '../../thumbs/picture';
+import { plannedCommands } from '../../playback/rules';
 import { useTally } from '../../vmix/tallyStore';
 import {
   buttonLabel,
@@ -34,6 +35,8 @@ export interface RowEnv {
   /** Thumbnail buttons are drawn (thumbnail server on, or an instance served from a file). */
   showThumbnails: boolean;
   thumbSize: ThumbSize;
+  /** The effective default image duration in seconds: a still's play time. */
+  imageSeconds: number;
   editMode: boolean;
   openMenu: (cueId: string, command: VmixCommand, x: number, y: number, kind: MenuKind) => void;
   updateCue: (cue: CueItem) => void;
@@ -58,6 +61,8 @@ interface CommandButtonProps {
   env: RowEnv;
   /** Inside a transport group: the icon only. */
   compact?: boolean;
+  /** When the command goes out by the plan, from its cue's start (layout items: none). */
+  offsetMs?: number;
 }
 
 /** A plain command button: row icon and name. */
@@ -66,12 +71,16 @@ const CommandButton = memo(function CommandButton({
   command,
   env,
   compact,
+  offsetMs,
 }: CommandButtonProps) {
   const { t } = useI18n();
   const { executor } = useExecution();
   // A tally change re-renders this button alone; what it draws besides the frame is kept.
   const input = useMemo(() => commandInput(command, env.mainInputs), [command, env.mainInputs]);
-  const tooltip = useMemo(() => commandTooltip(command, input, t), [command, input, t]);
+  const tooltip = useMemo(
+    () => commandTooltip(command, input, t, offsetMs),
+    [command, input, t, offsetMs],
+  );
   const frame = useFrame(input);
   const icon = compact ? command.multiTransportIcon || rowIcon(command.vmixCommand) : null;
   return (
@@ -103,7 +112,12 @@ function measureMenuAt(event: MouseEvent, env: RowEnv, cueId: string, command: V
 }
 
 /** A command with a picture: image, duration, quick actions and a short caption. */
-const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandButtonProps) {
+const ThumbButton = memo(function ThumbButton({
+  cueId,
+  command,
+  env,
+  offsetMs,
+}: CommandButtonProps) {
   const { t } = useI18n();
   const { executor } = useExecution();
   const input = commandInput(command, env.mainInputs);
@@ -129,7 +143,7 @@ const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandBu
       data-testid="cmd-button"
       data-command-id={command.id}
       data-tally={frame}
-      title={commandTooltip(command, input, t)}
+      title={commandTooltip(command, input, t, offsetMs)}
       role="button"
       tabIndex={0}
       onClick={(event) => {
@@ -205,13 +219,33 @@ const TextLinkCommand = memo(function TextLinkCommand({ cueId, command, env }: C
   );
 });
 
-function Item({ cueId, item, env }: { cueId: string; item: RowItem; env: RowEnv }) {
+/** Each command of a cue by its planned offset from the cue's start, as playback plans it. */
+type Offsets = ReadonlyMap<VmixCommand, number>;
+
+function Item({
+  cueId,
+  item,
+  env,
+  offsets,
+}: {
+  cueId: string;
+  item: RowItem;
+  env: RowEnv;
+  offsets: Offsets;
+}) {
   switch (item.kind) {
     case 'transport':
       return (
         <span className="tl-transport" data-testid="transport-group">
           {item.commands.map((command) => (
-            <CommandButton key={command.id} cueId={cueId} command={command} env={env} compact />
+            <CommandButton
+              key={command.id}
+              cueId={cueId}
+              command={command}
+              env={env}
+              offsetMs={offsets.get(command)}
+              compact
+            />
           ))}
         </span>
       );
@@ -222,10 +256,11 @@ function Item({ cueId, item, env }: { cueId: string; item: RowItem; env: RowEnv 
     case 'command': {
       const command = item.command;
       const input = commandInput(command, env.mainInputs);
+      const offsetMs = offsets.get(command);
       return env.showThumbnails && commandPicture(command, input) ? (
-        <ThumbButton cueId={cueId} command={command} env={env} />
+        <ThumbButton cueId={cueId} command={command} env={env} offsetMs={offsetMs} />
       ) : (
-        <CommandButton cueId={cueId} command={command} env={env} />
+        <CommandButton cueId={cueId} command={command} env={env} offsetMs={offsetMs} />
       );
     }
   }
@@ -393,12 +428,25 @@ function TextLinks({ cue, env }: { cue: CueItem; env: RowEnv }) {
   );
 }
 
+const NO_COMMANDS: readonly VmixCommand[] = [];
+
 /** Everything below a row's Segment text: LED wall, commands, legacy button, text links. */
 export const RowButtons = memo(function RowButtons({ cue, env }: { cue: CueItem; env: RowEnv }) {
   const { t } = useI18n();
-  const commands = cue.vmixCommands ?? [];
+  const commands = cue.vmixCommands ?? NO_COMMANDS;
   const leds = cue.letVizCommands ?? [];
   const rows = layoutCommands(commands);
+  const { mainInputs, imageSeconds } = env;
+  const offsets = useMemo<Offsets>(
+    () =>
+      new Map(
+        plannedCommands(commands, {
+          inputs: mainInputs,
+          defaultImageDurationSec: imageSeconds,
+        }).map(({ command, offsetMs }) => [command, offsetMs]),
+      ),
+    [commands, mainInputs, imageSeconds],
+  );
   const legacy = legacyButton(cue, env.mainInputs, env.adsInputs);
   const hasLinks = (cue.textLinks ?? []).length > 0;
   const empty = commands.length === 0 && leds.length === 0 && legacy === null && !hasLinks;
@@ -409,7 +457,7 @@ export const RowButtons = memo(function RowButtons({ cue, env }: { cue: CueItem;
         ? rows.map((row, index) => (
             <div key={index} className={`tl-button-row${index > 0 ? ' after-break' : ''}`}>
               {row.map((item) => (
-                <Item key={item.key} cueId={cue.id} item={item} env={env} />
+                <Item key={item.key} cueId={cue.id} item={item} env={env} offsets={offsets} />
               ))}
             </div>
           ))

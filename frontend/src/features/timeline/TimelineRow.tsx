@@ -3,11 +3,13 @@
 import { memo, useState, type DragEvent } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { CueItem } from '../../model/plan';
+import type { PlaybackWait } from '../../playback/playbackApi';
 import { isCueLength } from '../../plan/lengthRule';
 import { FireButton } from '../../ui/FireButton';
 import { cut } from './buttonText';
 import { minutesSeconds } from './cueLength';
 import { CUE_DRAG_TYPE } from './dropRecords';
+import { HeldCountdown } from './HeldCountdown';
 import type { RowColours } from './palette';
 import { RowButtons, type RowEnv } from './RowButtons';
 
@@ -34,6 +36,10 @@ export interface TimelineRowProps {
   armed: boolean;
   /** Milliseconds left while this cue plays, else null. */
   countdownMs: number | null;
+  /** What playback waits for while this cue plays. */
+  wait: PlaybackWait | null;
+  /** How long this cue has run past its length, while it has. */
+  overMs: number | null;
   env: RowEnv;
   actions: RowActions;
 }
@@ -52,6 +58,8 @@ export const TimelineRow = memo(function TimelineRow({
   paused = false,
   armed,
   countdownMs,
+  wait,
+  overMs,
   env,
   actions,
 }: TimelineRowProps) {
@@ -149,7 +157,16 @@ export const TimelineRow = memo(function TimelineRow({
           <br />
           {end}
         </div>
-        {playing && countdownMs !== null ? (
+        {playing && countdownMs === 0 && wait ? (
+          <>
+            <HeldCountdown wait={wait} overMs={overMs} />
+            {paused ? (
+              <div className="tl-paused" data-testid="row-paused">
+                {t('showStatus.paused')}
+              </div>
+            ) : null}
+          </>
+        ) : playing && countdownMs !== null ? (
           <>
             <div
               className={`tl-countdown${paused ? ' stopped' : ''}`}

@@ -8,6 +8,7 @@ import type { PlaybackApi, PlaybackState, ScheduleRepeat } from '../../playback/
 import { minutesSeconds } from './cueLength';
 import type { ThumbSize } from './RowButtons';
 import { formatClock } from './timeMath';
+import { VmixSlow } from './VmixSlow';
 
 const SIZES: readonly { size: ThumbSize; label: string; pixels: string }[] = [
   { size: 'small', label: 'S', pixels: '80x45' },
@@ -227,6 +228,7 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
                 })}
               </span>
             ) : null}
+            <VmixSlow />
           </span>
           {props.tools}
           {refresh ? (

@@ -18,7 +18,7 @@ import { useEnsureThumbnail } from '../../thumbs/useEnsureThumbnail';
 import { errorText, useServices } from '../../ui/services';
 import { useLatest } from '../../ui/useLatest';
 import type { VmixApiService } from '../../vmix/VmixApiService';
-import type { PlaybackApi } from '../../playback/playbackApi';
+import type { PlaybackApi, PlaybackWait } from '../../playback/playbackApi';
 import { isInDialog, isTypingTarget } from '../main/shortcuts';
 import { ShowTools } from '../showTools/ShowTools';
 import { CommandMenu, type CommandMenuEnv } from './CommandMenu';
@@ -214,11 +214,12 @@ export function TimelineView(props: TimelineViewProps) {
       adsInputs,
       showThumbnails,
       thumbSize,
+      imageSeconds: defaultImageSec,
       editMode,
       openMenu: (cueId, command, x, y, kind) => setMenu({ cueId, command, x, y, kind }),
       updateCue: (cue) => latest.current.props.onUpdateCue(cue),
     }),
-    [mainInputs, adsInputs, showThumbnails, thumbSize, editMode, latest],
+    [mainInputs, adsInputs, showThumbnails, thumbSize, defaultImageSec, editMode, latest],
   );
 
   const cues = plan?.cues;
@@ -298,6 +299,8 @@ export function TimelineView(props: TimelineViewProps) {
           playingCueId={state.currentCueId}
           paused={state.paused}
           remainingMs={state.remainingMs}
+          wait={state.wait}
+          overMs={state.overMs}
           armedCueId={armed?.cueId ?? null}
           env={env}
           actions={actions}
@@ -360,6 +363,8 @@ interface TimelineTableProps {
   /** The playing cue is held by a pause. */
   paused: boolean;
   remainingMs: number | null;
+  wait: PlaybackWait | null;
+  overMs: number | null;
   armedCueId: string | null;
   env: RowEnv;
   actions: RowActions;
@@ -416,6 +421,8 @@ const TimelineTable = memo(function TimelineTable(props: TimelineTableProps) {
               paused={playing && props.paused}
               armed={cue.id === props.armedCueId}
               countdownMs={playing ? props.remainingMs : null}
+              wait={playing ? props.wait : null}
+              overMs={playing ? props.overMs : null}
               env={props.env}
               actions={props.actions}
             />

@@ -1,7 +1,7 @@
 // Captions, durations and tooltips of a row's buttons: pure, beside the components.
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
-import { findInput } from './cueLength';
+import { findInput, offsetText } from './cueLength';
 
 type Translate = (key: string, values?: Record<string, string | number>) => string;
 
@@ -90,10 +90,15 @@ export function commandTooltip(
   command: VmixCommand,
   input: VmixInput | undefined,
   t: Translate,
+  /** When the command goes out by the plan, from its cue's start; undefined: not said. */
+  offsetMs?: number,
 ): string {
   const title = input?.title || command.inputTitle || t('timeline.noInput');
   return [
     `${command.vmixCommand}: ${title}`,
+    ...(offsetMs === undefined
+      ? []
+      : [t('timeline.plannedOffset', { offset: offsetText(offsetMs) })]),
     t('timeline.api', { call: command.apiCall }),
     t('timeline.rightClick'),
   ].join('\n');

@@ -64,6 +64,9 @@ export function minutesSeconds(totalSeconds: number): string {
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
+/** "+m:ss": when a command goes out, from its cue's start. */
+export const offsetText = (ms: number): string => `+${minutesSeconds(ms / 1000)}`;
+
 /**
  * The cue length its commands add up to ("12:05"), or null when none of them plays for a
  * length. The timeline counts transitions, program, quick play and list selections; the cue

@@ -258,6 +258,70 @@ describe('a slow answer is not a held-up page', () => {
   });
 });
 
+describe('a cue held past its length says what it waits for', () => {
+  // Cue a (0:10): a Cut to a camera (a still's 5 s), then a 20 s clip: held to 0:25.
+  // Cue b (0:02): vMix answers its SetText only after 6 s. Cue c has no length.
+  const inputs = [
+    testInput({ key: 'cam', number: 1, type: 'Capture', title: 'Camera 1' }),
+    testInput({ key: 'clip', number: 2, type: 'Video', title: 'Interview.mp4', duration: 20_000 }),
+  ];
+  const show = () => [
+    cue('a', '0:10', [command('Cut', 'cam'), command('Fade', 'clip')]),
+    cue('b', '0:02', [command('SetText', 'lower')]),
+    cue('c', '', [command('Fade', 'clip')]),
+  ];
+  const clip = (input: string, leftMs: number) => ({
+    kind: 'clip',
+    input,
+    endsAt: expect.any(Number) as unknown,
+    leftMs,
+  });
+  const answer = {
+    kind: 'answer',
+    command: 'SetText lower',
+    input: '',
+    endsAt: null,
+    leftMs: null,
+  };
+
+  it.each([
+    { at: 3_000, cue: 'a', remainingMs: 7_000, wait: clip('Camera 1', 2_000), overMs: null },
+    { at: 9_000, cue: 'a', remainingMs: 1_000, wait: clip('Interview.mp4', 16_000), overMs: null },
+    { at: 12_000, cue: 'a', remainingMs: 0, wait: clip('Interview.mp4', 13_000), overMs: 2_000 },
+    { at: 24_500, cue: 'a', remainingMs: 0, wait: clip('Interview.mp4', 1_000), overMs: 14_000 },
+    // b starts at 25.1 s; its 2 s are over at 27.1 s while vMix has not answered.
+    { at: 26_000, cue: 'b', remainingMs: 2_000, wait: answer, overMs: null },
+    { at: 30_500, cue: 'b', remainingMs: 0, wait: answer, overMs: 3_000 },
+    // c starts at 31.2 s: without a length of its own it is never over it.
+    { at: 40_000, cue: 'c', remainingMs: 0, wait: clip('Interview.mp4', 12_000), overMs: null },
+    { at: 52_000, cue: null, remainingMs: null, wait: null, overMs: null },
+  ])('at $at ms: cue $cue, $wait.kind', async ({ at, cue: current, remainingMs, wait, overMs }) => {
+    const h = setup({
+      cues: show(),
+      inputs,
+      defaultImageSec: 5,
+      sendMs: (fn) => (fn === 'SetText' ? 6_000 : 0),
+    });
+    h.engine.toggle();
+    await h.clock.advance(at);
+    const state = h.engine.getState();
+    expect(state.currentCueId).toBe(current);
+    expect(state.remainingMs).toBe(remainingMs);
+    expect(state.overMs).toBe(overMs);
+    if (wait === null) expect(state.wait).toBeNull();
+    else expect(state.wait).toMatchObject(wait);
+  });
+
+  it('a pause holds the wait and the time over where they stand', async () => {
+    const h = setup({ cues: show(), inputs, defaultImageSec: 5 });
+    h.engine.toggle();
+    await h.clock.advance(12_000);
+    h.engine.toggle();
+    await h.clock.advance(30_000);
+    expect(h.engine.getState()).toMatchObject({ overMs: 2_000, wait: { leftMs: 13_000 } });
+  });
+});
+
 describe('runs end where they are told to', () => {
   it('stop switches the show overlays off, leaves the cue’s own on, and fires nothing more', async () => {
     const h = setup({

@@ -2,14 +2,16 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { VmixCommand } from '../../model/plan';
 import { cueOverlayEntries, showOverlayChannels } from '../../plan/showOverlays';
 import { PLAYABLE_FUNCTIONS } from '../../catalog/functions';
-import { lengthFromCommands, minutesSeconds } from '../../features/timeline/cueLength';
+import { lengthFromCommands, minutesSeconds, offsetText } from '../../features/timeline/cueLength';
 import { testInput } from '../../testing/records';
 import {
   clipMs,
+  commandOffsetsMs,
   commandSteps,
   commandWaitMs,
   nextScheduledStart,
   planAction,
+  plannedCommandsMs,
   type PlayLengths,
 } from '../rules';
 import { StayAwake, type WakeLockHandle } from '../stayAwake';
@@ -113,6 +115,45 @@ describe('how long a command holds the run', () => {
       [[4], 2_000],
       [[6], 0],
     ]);
+  });
+});
+
+describe('when the commands of a cue go out', () => {
+  const lengths: PlayLengths = {
+    inputs: [
+      testInput({ key: 'cam', type: 'Capture', title: 'Camera 1' }),
+      testInput({ key: 'clip', type: 'Video', title: 'Interview.mp4', duration: 45_000 }),
+      testInput({ key: 'list', type: 'VideoList', title: 'Trailers', duration: 12_400 }),
+    ],
+    defaultImageDurationSec: 5,
+  };
+  const at = (vmixCommand: string, vmixInput = '') => cmd(vmixCommand, { vmixInput });
+  const cases = [
+    { c: at('Cut', 'cam'), offset: '+0:00' }, // a camera: a still's 5 s
+    { c: at('SetText', 'lower'), offset: '+0:05' }, // instant
+    { c: at('Fade', 'clip'), offset: '+0:05' }, // 45 s
+    { c: at('LineBreak'), offset: null }, // layout: no time, no place
+    { c: at('OverlayInput1In', 'clip'), offset: '+0:50' },
+    { c: at('TextLabel'), offset: null },
+    { c: at('SelectIndex', 'list'), offset: '+0:50' }, // the item's 12.4 s
+    { c: at('Fade', 'clip'), offset: '+1:02' },
+  ];
+
+  it('each command waits for the clips of the ones before it, layout items take no time', () => {
+    const offsets = commandOffsetsMs(
+      cases.map(({ c }) => c),
+      lengths,
+    );
+    expect(offsets.map((ms) => (ms === null ? null : offsetText(ms)))).toEqual(
+      cases.map(({ offset }) => offset),
+    );
+    // The run plans the cue's time from the same waits: the last offset plus its clip.
+    expect(
+      plannedCommandsMs(
+        cases.map(({ c }) => c),
+        lengths,
+      ),
+    ).toBe((offsets.at(-1) ?? 0) + 45_000);
   });
 });
 

@@ -38,6 +38,7 @@ function setup(cue: CueItem, inputs: { main?: VmixInput[]; ads?: VmixInput[] } =
     adsInputs: inputs.ads ?? [],
     showThumbnails: true,
     thumbSize: 'medium',
+    imageSeconds: 5,
     editMode: false,
     openMenu,
     updateCue: vi.fn(),
@@ -224,5 +225,43 @@ describe('the legacy button', () => {
     ['an ads title without the prefix', 'Spot'],
   ])('%s is not known: no button (%j)', (_what, vmixInput) => {
     expect(show(vmixInput).button).toBeNull();
+  });
+});
+
+describe('a button says when its command goes out', () => {
+  it('each tooltip names its planned offset from the cue’s start; layout items take no time', () => {
+    const clip = testInput({
+      key: 'clip-key',
+      number: 3,
+      type: 'Video',
+      title: 'Interview.mp4',
+      duration: 45_000,
+    });
+    setup(
+      testCue({
+        id: 'c1',
+        vmixCommands: [
+          command('cut', {}), // a camera: a still's 5 s
+          command('text', { vmixCommand: 'SetText', vmixInput: 'lower', inputKey: 'lower' }),
+          command('break', { vmixCommand: 'LineBreak', vmixInput: '', inputKey: '' }),
+          command('clip', {
+            vmixCommand: 'Fade',
+            vmixInput: 'clip-key',
+            inputKey: 'clip-key',
+            thumbnail: PICTURE,
+          }),
+          command('after', { vmixCommand: 'OverlayInput1In' }),
+        ],
+      }),
+      { main: [camera, clip] },
+    );
+    const offset = (id: string) =>
+      /Goes out (\S+) after the cue starts/.exec(byCommand(id).title)?.[1];
+    expect(['cut', 'text', 'clip', 'after'].map(offset)).toEqual([
+      '+0:00',
+      '+0:05',
+      '+0:05',
+      '+0:50',
+    ]);
   });
 });
