@@ -22,6 +22,7 @@ import { tallyIsLive } from './connection';
 import { effectiveConfig, fallbackConfig, withForcedValues } from './effectiveConfig';
 import { documentTitle } from './fileNames';
 import { HeaderBar } from './HeaderBar';
+import { VmixSlow } from '../timeline/VmixSlow';
 import { ShowStatus } from './ShowStatus';
 import { LoadingScreen } from './LoadingScreen';
 import { SidePanel } from './SidePanel';
@@ -377,7 +378,11 @@ export function MainView({
                   window.refreshVmixThumbnails?.();
                 }}
                 quitButton={quitButton}
-                showStatus={plan ? <ShowStatus playback={playback} cues={plan.cues} /> : null}
+                showStatus={
+                  plan ? (
+                    <ShowStatus playback={playback} cues={plan.cues} notice={<VmixSlow />} />
+                  ) : null
+                }
               />
               <main className="main-area" ref={mainAreaRef}>
                 {plan ? (

@@ -228,7 +228,8 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
                 })}
               </span>
             ) : null}
-            <VmixSlow />
+            {/* While a run is current the header's show status names a slow vMix. */}
+            {state.currentCueId === null ? <VmixSlow /> : null}
           </span>
           {props.tools}
           {refresh ? (
