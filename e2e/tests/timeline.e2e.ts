@@ -384,7 +384,7 @@ test("a button whose input vMix lacks looks it, and its click shows vMix's own a
   page,
   backend,
   vmixSim,
-}) => {
+}, testInfo) => {
   await page.goto(backend.url);
   const state = await simState(vmixSim);
   const camera2 = byTitle(state, 'Camera2');
@@ -425,6 +425,8 @@ test("a button whose input vMix lacks looks it, and its click shows vMix's own a
   await clearSimRequests(vmixSim);
   await gone.click();
   await expect(toast(page, 'vMix Command failed: Input not found: 99')).toBeVisible();
+  await page.waitForTimeout(600);
+  await page.screenshot({ path: testInfo.outputPath('missing-input.png') });
   await expect(page.getByTestId('toast').filter({ hasText: 'Internal Server Error' })).toHaveCount(
     0,
   );
