@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/diagnostics.h"
+#include "app/dialog_texts.h"
 #include "app/documents.h"
 #include "app/operations.h"
 #include "app/vmix_services.h"
@@ -244,16 +245,24 @@ bool App::onBeforeClose() {
   return false;
 }
 
-// The two-step question; answers true when the window may close.
+// The two-step question, in the UI language; answers true when the window may close. The first
+// step offers Cancel beside Yes and No: Cancel (like Escape) keeps the program running.
 bool App::quitWithUnsavedChanges() {
   using platform::DialogKind;
-  const auto first =
-      deps_.dialogs.message({DialogKind::Question, "Ungespeicherte Änderungen",
-                             "Möchten Sie vor dem Beenden speichern?", "Ja", "Nein"});
+  const DialogTexts& texts = dialogTexts(config_.load().value_or(defaultConfig()).language);
+  const std::string yes(texts.yes);
+  const std::string no(texts.no);
+  const std::string cancel(texts.cancel);
+  const auto first = deps_.dialogs.message({DialogKind::Question,
+                                            std::string(texts.unsaved_title),
+                                            std::string(texts.save_before_quit),
+                                            yes,
+                                            cancel,
+                                            {yes, no, cancel}});
   say("🎯 OnBeforeClose Step 1: " + describe(first));
-  if (!first || trimLower(*first).empty()) return false;
+  if (!first) return false;
   const std::string answer = trimLower(*first);
-  if (answer == "ja" || answer == "yes") {
+  if (isAnswer(answer, yes, "ja", "yes")) {
     if (auto saved = documents_->quickSave(); !saved) {
       deps_.dialogs.message(
           {DialogKind::Error, "Fehler beim Speichern",
@@ -263,14 +272,19 @@ bool App::quitWithUnsavedChanges() {
     log("INFO", "Plan saved before quit");
     return true;
   }
+  // Cancel, Escape and anything else stay; only No leads on to quitting without saving.
+  if (!isAnswer(answer, no, "nein", "no")) return false;
 
-  const auto second =
-      deps_.dialogs.message({DialogKind::Question, "Ohne Speichern beenden?",
-                             "Alle Änderungen gehen verloren.\nWirklich beenden?", "Nein", "Nein"});
+  const auto second = deps_.dialogs.message({DialogKind::Question,
+                                             std::string(texts.quit_unsaved_title),
+                                             std::string(texts.quit_unsaved_message),
+                                             no,
+                                             no,
+                                             {yes, no}});
   say("🎯 OnBeforeClose Step 2: " + describe(second));
   if (!second) return false;
   const std::string confirm = trimLower(*second);
-  if (confirm == "ja" || confirm == "yes" || confirm == "ok") {
+  if (isAnswer(confirm, yes, "ja", "yes") || confirm == "ok") {
     log("INFO", "App quit without saving");
     return true;
   }

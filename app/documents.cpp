@@ -194,6 +194,10 @@ std::vector<std::string> Documents::recentFiles() {
 
 // ---- dialogs ----
 
+const DialogTexts& Documents::texts() {
+  return dialogTexts(deps_.config.load().value_or(defaultConfig()).language);
+}
+
 std::string Documents::startFolder(bool create) {
   if (auto config = deps_.config.load(); config && isDirectory(config->last_used_directory)) {
     return config->last_used_directory;
@@ -238,7 +242,7 @@ Result<std::string> Documents::askForFile(bool save, const std::string& title,
 Result<std::string> Documents::showSaveDialog(const std::string& name) {
   std::string base = name;
   while (base.ends_with(".cuvelo")) base.resize(base.size() - 7);
-  return askForFile(true, "Cuvelo speichern unter...", base + ".cuvelo");
+  return askForFile(true, std::string(texts().save_as_title), base + ".cuvelo");
 }
 
 Result<std::string> Documents::showOpenDialog() {
@@ -446,11 +450,18 @@ Result<bool> Documents::closePlan(const plan::Plan& plan) {
 }
 
 Result<bool> Documents::askBeforeClose(const plan::Plan& plan) {
-  const auto first = deps_.dialogs.message({DialogKind::Question, "Ungespeicherte Änderungen",
-                                            "Möchten Sie die Änderungen speichern?", "Ja", "Nein"});
+  const DialogTexts& words = texts();
+  const std::string yes(words.yes);
+  const std::string no(words.no);
+  const auto first = deps_.dialogs.message({DialogKind::Question,
+                                            std::string(words.unsaved_title),
+                                            std::string(words.save_before_close),
+                                            yes,
+                                            no,
+                                            {yes, no}});
   if (!first || trimLower(*first).empty()) return false;
   const std::string answer = trimLower(*first);
-  if (answer == "ja" || answer == "yes") {
+  if (isAnswer(answer, yes, "ja", "yes")) {
     if (auto saved = quickSave(plan); !saved) {
       deps_.dialogs.message({DialogKind::Error, "Fehler beim Speichern",
                              "Konnte Plan nicht speichern: " + saved.error().message(), "", ""});
@@ -461,13 +472,16 @@ Result<bool> Documents::askBeforeClose(const plan::Plan& plan) {
     return true;
   }
 
-  const auto second = deps_.dialogs.message(
-      {DialogKind::Question, "Ohne Speichern schließen?",
-       "Alle Änderungen gehen verloren.\nWirklich ohne Speichern schließen?", "Nein", "Nein"});
+  const auto second = deps_.dialogs.message({DialogKind::Question,
+                                             std::string(words.close_unsaved_title),
+                                             std::string(words.close_unsaved_message),
+                                             no,
+                                             no,
+                                             {yes, no}});
   if (!second) return false;
   const std::string confirm = trimLower(*second);
-  if (confirm.empty() || confirm == "nein" || confirm == "no") return false;
-  if (confirm == "ja" || confirm == "yes" || confirm == "ok") {
+  if (confirm.empty() || isAnswer(confirm, no, "nein", "no")) return false;
+  if (isAnswer(confirm, yes, "ja", "yes") || confirm == "ok") {
     clearState();
     deps_.logging.log("INFO", "Plan closed without saving");
     return true;

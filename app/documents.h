@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "app/delayed_tasks.h"
+#include "app/dialog_texts.h"
 #include "app/logging.h"
 #include "plan/plan.h"
 #include "platform/clock.h"
@@ -99,6 +100,8 @@ class Documents final {
   void writeRecent(const std::vector<std::string>& list);
   void clearState();
   std::string startFolder(bool create);
+  // The dialog texts in the UI language of the settings as they are now.
+  const DialogTexts& texts();
   void rememberFolder(const std::string& chosen_file);
   Result<std::string> askForFile(bool save, const std::string& title, const std::string& name);
   Result<bool> askBeforeClose(const plan::Plan& plan);

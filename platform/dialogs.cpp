@@ -3,6 +3,7 @@
 namespace cuvelo::platform {
 
 std::vector<std::string> questionButtons(const MessageDialogOptions& options) {
+  if (!options.buttons.empty()) return options.buttons;
   auto german = [](const std::string& caption) { return caption == "Ja" || caption == "Nein"; };
   if (german(options.default_button) || german(options.cancel_button)) return {"Ja", "Nein"};
   return {"Yes", "No"};

@@ -17,6 +17,9 @@ struct MessageDialogOptions {
   // answer; closing the dialog (Escape, window close) answers "".
   std::string default_button;
   std::string cancel_button;
+  // Question dialogs: the captions in the order shown, when the dialog names them itself (three
+  // buttons, or captions in the UI language); empty leaves them to `questionButtons`' rule.
+  std::vector<std::string> buttons{};
 };
 
 struct FileFilter {
@@ -41,8 +44,8 @@ class Dialogs {
   virtual Result<std::string> saveFile(const FileDialogOptions& options) = 0;
 };
 
-// The two captions a question dialog offers, in the order yes, no. German dialogs get German
-// buttons; everything else gets "Yes"/"No".
+// The captions a question dialog offers: its own `buttons` when it names them, else yes and no:
+// German dialogs get German buttons, everything else "Yes"/"No".
 std::vector<std::string> questionButtons(const MessageDialogOptions& options);
 
 const char* dialogKindName(DialogKind kind);

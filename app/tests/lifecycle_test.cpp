@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/diagnostics.h"
+#include "app/dialog_texts.h"
 #include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
 
@@ -118,6 +119,9 @@ const QuitCase kQuitCases[] = {
     {"stay_awake_blocks_even_unsaved", true, true, {}, false, false, 1, 0, kQuitBlockLine},
     {"stay_awake_blocks_clean_plan", true, false, {}, false, false, 1, 0, kQuitBlockLine},
     {"step1_escape_stays", false, true, {{""}}, false, false, 1, 0, ""},
+    // Cancel is neither Yes nor No: the program keeps running and nothing else happens.
+    {"step1_cancel_stays", false, true, {{"Abbrechen"}}, false, false, 1, 0, ""},
+    {"step1_unknown_stays", false, true, {{"vielleicht"}}, false, false, 1, 0, ""},
     {"step1_blank_stays", false, true, {{"  "}}, false, false, 1, 0, ""},
     {"step1_dialog_error_stays", false, true, {{"", true}}, false, false, 1, 0, ""},
     {"step1_ja_saves_and_closes",
@@ -157,15 +161,7 @@ const QuitCase kQuitCases[] = {
      2,
      0,
      "INFO App quit without saving"},
-    {"step2_ok",
-     false,
-     true,
-     {{"Cancel"}, {"OK"}},
-     false,
-     true,
-     2,
-     0,
-     "INFO App quit without saving"},
+    {"step2_ok", false, true, {{"No"}, {"OK"}}, false, true, 2, 0, "INFO App quit without saving"},
     {"step2_nein_stays", false, true, {{"Nein"}, {"Nein"}}, false, false, 2, 0, ""},
     {"step2_no_stays", false, true, {{"Nein"}, {"no"}}, false, false, 2, 0, ""},
     {"step2_empty_stays", false, true, {{"Nein"}, {""}}, false, false, 2, 0, ""},
@@ -218,10 +214,10 @@ TEST(QuitDialogs, ShowTheExactTexts) {
     const char *title, *message, *def, *cancel;
   } want[] = {
       {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
-       "Ja", "Nein"},
+       "Ja", "Abbrechen"},
       {DialogKind::Error, "Fehler beim Speichern", "", "", ""},
       {DialogKind::Question, "Ungespeicherte Änderungen", "Möchten Sie vor dem Beenden speichern?",
-       "Ja", "Nein"},
+       "Ja", "Abbrechen"},
       {DialogKind::Question, "Ohne Speichern beenden?",
        "Alle Änderungen gehen verloren.\nWirklich beenden?", "Nein", "Nein"},
       {DialogKind::Warning, "Cannot Quit",
@@ -243,6 +239,121 @@ TEST(QuitDialogs, ShowTheExactTexts) {
     EXPECT_EQ(shown[i].default_button, want[i].def);
     EXPECT_EQ(shown[i].cancel_button, want[i].cancel);
   }
+}
+
+// The program's own questions and the save dialog speak the UI language of the settings; the
+// German ones are the program's original texts.
+struct LanguageCase {
+  const char* language;
+  const char* save_as;
+  const char* unsaved_title;
+  const char* save_before_quit;
+  const char* save_before_close;
+  const char* quit_title;
+  const char* quit_message;
+  const char* close_title;
+  const char* close_message;
+  std::vector<std::string> quit_buttons;
+  std::vector<std::string> buttons;
+};
+
+const LanguageCase kLanguageCases[] = {
+    {"DE",
+     "Cuvelo speichern unter...",
+     "Ungespeicherte Änderungen",
+     "Möchten Sie vor dem Beenden speichern?",
+     "Möchten Sie die Änderungen speichern?",
+     "Ohne Speichern beenden?",
+     "Alle Änderungen gehen verloren.\nWirklich beenden?",
+     "Ohne Speichern schließen?",
+     "Alle Änderungen gehen verloren.\nWirklich ohne Speichern schließen?",
+     {"Ja", "Nein", "Abbrechen"},
+     {"Ja", "Nein"}},
+    {"EN",
+     "Save Cuvelo as...",
+     "Unsaved changes",
+     "Do you want to save before quitting?",
+     "Do you want to save the changes?",
+     "Quit without saving?",
+     "All changes will be lost.\nReally quit?",
+     "Close without saving?",
+     "All changes will be lost.\nReally close without saving?",
+     {"Yes", "No", "Cancel"},
+     {"Yes", "No"}},
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+  *os << c.language;
+}
+
+class DialogLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(DialogLanguage, QuestionsAndTheSaveDialogSpeakTheUiLanguage) {
+  const auto& c = GetParam();
+  Harness h;
+  h.start();
+  h.configure([&](Config& settings) { settings.language = c.language; });
+  h.holdUnsavedPlan(false);
+  const std::string cancel = c.quit_buttons[2];
+  const std::string no = c.buttons[1];
+  // Quit: Cancel keeps the program running and asks nothing more; No leads to the second step.
+  h.dialogs.script({{cancel}});
+  EXPECT_TRUE(h.app.onBeforeClose());
+  h.dialogs.script({{no}, {no}});
+  EXPECT_TRUE(h.app.onBeforeClose());
+  EXPECT_FALSE(h.saved());
+  // Close: the two-step question of the plan.
+  const json plan = h.ok("CreateNewPlan", {"Abendshow"});
+  h.ok("MarkPlanAsModified", {plan});
+  h.dialogs.script({{no}, {no}});
+  EXPECT_EQ(h.ok("ClosePlan", {plan}), false);
+  // The save dialog.
+  h.dialogs.script({{""}});
+  h.ok("ShowSaveDialog", {"Show"});
+  ASSERT_FALSE(h.dialogs.fileDialogs().empty());
+  EXPECT_EQ(h.dialogs.fileDialogs().back().title, c.save_as);
+
+  const auto shown = h.dialogs.shown();
+  ASSERT_EQ(shown.size(), 5u);
+  const struct {
+    const char *title, *message;
+    std::string def;
+    std::vector<std::string> buttons;
+  } want[] = {
+      {c.unsaved_title, c.save_before_quit, c.quit_buttons[0], c.quit_buttons},
+      {c.unsaved_title, c.save_before_quit, c.quit_buttons[0], c.quit_buttons},
+      {c.quit_title, c.quit_message, no, c.buttons},
+      {c.unsaved_title, c.save_before_close, c.buttons[0], c.buttons},
+      {c.close_title, c.close_message, no, c.buttons},
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].kind, platform::DialogKind::Question);
+    EXPECT_EQ(shown[i].title, want[i].title);
+    EXPECT_EQ(shown[i].message, want[i].message);
+    EXPECT_EQ(shown[i].default_button, want[i].def);
+    EXPECT_EQ(platform::questionButtons(shown[i]), want[i].buttons);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DialogLanguage, ::testing::ValuesIn(kLanguageCases),
+                         [](const auto& i) { return std::string(i.param.language); });
+
+TEST(DialogLanguage, EveryUiLanguageHasItsOwnButtonsAndAnUnknownOneIsGerman) {
+  const char* codes[] = {"EN", "DE", "ES", "PT", "FR", "IT", "NL", "FI", "SV", "DK",
+                         "CZ", "SK", "HR", "HU", "RO", "EL", "KO", "JA", "ZH", "PL"};
+  for (const char* code : codes) {
+    SCOPED_TRACE(code);
+    const DialogTexts& texts = dialogTexts(code);
+    EXPECT_FALSE(texts.cancel.empty());
+    EXPECT_NE(texts.yes, texts.no);
+    EXPECT_TRUE(texts.save_as_title.find("Cuvelo") != std::string_view::npos);
+    if (std::string_view(code) != "DE") {
+      EXPECT_NE(&texts, &dialogTexts("DE"));
+    }
+  }
+  EXPECT_EQ(&dialogTexts("xx"), &dialogTexts("DE"));
+  EXPECT_EQ(&dialogTexts("en"), &dialogTexts("EN"));
 }
 
 TEST(StayAwake, OperationsSetAndReadTheFlagAndLogIt) {

@@ -229,3 +229,66 @@ test('commands made in the builder are stored, fired in order and come back with
   await pick(page, 'http', 'HTTPRequest');
   await shot(page, testInfo, 'http-light');
 });
+
+test("SetText offers the lower third's text fields and makes a command that sets one", async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  await page.goto(backend.url);
+  await expect(page.getByTestId('vmix-connection')).toHaveAttribute('data-connected', 'true');
+  const { inputs } = await simState(vmixSim);
+  const title = byTitle({ inputs }, 'Lower Third.gtzip');
+  const plan = {
+    name: 'Titles',
+    description: '',
+    header: { sendung: 'Titles', von: '20:00:00', termine: [] },
+    cues: [
+      {
+        id: 'c1',
+        pos: 1,
+        laenge: '05:00',
+        zeit: '20:00:00',
+        zeit_bis: '',
+        live_grafik: 'Guest',
+        beitrag: '',
+        sendeort: '',
+        velmar_tv: '',
+        vmix_effect: '',
+        vmix_input: '',
+        notes: '',
+        technical_notes: '',
+        vmixCommands: [],
+      },
+    ],
+  };
+  await call(page, 'EmitTestEvent', 'file-opened', plan as never);
+  await expect(page.getByTestId('connection-status')).toContainText('🟢');
+  await openEditor(page);
+  await pick(page, 'settext', 'SetText');
+  await chooseInput(page, title);
+
+  // The fields vMix reports for the title, as choices of a field that still takes free text.
+  const fields = builder(page).getByTestId('param-SelectedName-fields').locator('option');
+  await expect(fields).toHaveCount(2);
+  expect(
+    await fields.evaluateAll((options) => options.map((o) => (o as HTMLOptionElement).value)),
+  ).toEqual(['Name.Text', 'Role.Text']);
+  const create = builder(page).getByTestId('builder-create');
+  await expect(create).toBeDisabled();
+  await builder(page).getByTestId('param-SelectedName').fill('Role.Text');
+  await builder(page).getByTestId('param-Value').fill('Guest of the day');
+  await expect(create).toBeEnabled();
+  await create.click();
+  await expect(builder(page)).toBeHidden();
+  await expect.poll(() => names(page)).toHaveLength(1);
+
+  // Fired, vMix sets that field.
+  await clearSimRequests(vmixSim);
+  await editor(page).getByTestId('ce-command').first().getByTestId('ce-execute').click();
+  await expect
+    .poll(async () => (await received(vmixSim)).filter((r) => r.startsWith('SetText')))
+    .toEqual([
+      `SetText ${new URLSearchParams({ Input: title.key, SelectedName: 'Role.Text', Value: 'Guest of the day' }).toString()}`,
+    ]);
+});

@@ -94,25 +94,25 @@ test('a brand-new plan shows the unsaved mark and closing it asks first', async 
   await page.getByTestId('plan-name-save').click();
   await expect(page.getByTestId('modified-dot')).toBeVisible();
 
-  // "Nein", then "Nein" again: the plan stays open, still marked.
+  // "No", then "No" again (the questions speak the UI language): the plan stays open, still marked.
   const dialog = page.getByTestId('host-dialog');
   const answer = async (caption: string) => {
     await dialog.getByTestId('host-dialog-button').filter({ hasText: caption }).click();
   };
   await page.getByTestId('close-plan').click();
-  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ungespeicherte Änderungen');
-  await answer('Nein');
-  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ohne Speichern schließen?');
-  await answer('Nein');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Unsaved changes');
+  await answer('No');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Close without saving?');
+  await answer('No');
   await expect(dialog).toBeHidden();
   await expect(page.getByTestId('header-plan-name')).toHaveText('📋 Fresh');
   await expect(page.getByTestId('modified-dot')).toBeVisible();
 
-  // "Nein", then "Ja": closed without saving.
+  // "No", then "Yes": closed without saving.
   await page.getByTestId('close-plan').click();
-  await answer('Nein');
-  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Ohne Speichern schließen?');
-  await answer('Ja');
+  await answer('No');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Close without saving?');
+  await answer('Yes');
   await expect(page.getByTestId('welcome-screen')).toBeVisible();
 });
 

@@ -65,3 +65,31 @@ test('quitting with Stay Awake off closes the app', async ({ page, backend }) =>
   ]);
   expect(code).not.toBe('running');
 });
+
+test('the quit question about unsaved changes speaks the UI language, and Cancel keeps the app running', async ({
+  page,
+  backend,
+}) => {
+  await page.goto(backend.url);
+  await expect(page.getByTestId('main-view')).toBeVisible();
+  const plan = await call(page, 'CreateNewPlan', 'Evening Show');
+  await call(page, 'MarkPlanAsModified', plan);
+
+  await page.getByTestId('quit-button').click();
+  const dialog = page.getByTestId('host-dialog');
+  await expect(dialog).toHaveAttribute('data-kind', 'question');
+  await expect(dialog.getByTestId('host-dialog-title')).toHaveText('Unsaved changes');
+  await expect(dialog.getByTestId('host-dialog-message')).toHaveText(
+    'Do you want to save before quitting?',
+  );
+  await expect(dialog.getByTestId('host-dialog-button')).toHaveText(['Yes', 'No', 'Cancel']);
+
+  const answer = page.waitForRequest((req) => new URL(req.url()).pathname === '/bridge/dialog');
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  expect((await answer).postDataJSON()).toMatchObject({ answer: 'Cancel' });
+  await expect(dialog).toBeHidden();
+  await expect(page.getByTestId('quit-status')).toContainText('Quit refused');
+  await expect(page.getByTestId('closed-screen')).toHaveCount(0);
+  // Nothing else happened: the plan is still unsaved and the backend still answers.
+  expect(await call(page, 'HasUnsavedChanges')).toBe(true);
+});

@@ -379,3 +379,57 @@ test('a typed length, an opted-out Cut and a length no show has survive a save a
   await expect.poll(() => sent(camera1.key)).toContain('AudioBusOn');
   expect(await sent(camera2.key)).toEqual(['Cut']);
 });
+
+test("a button whose input vMix lacks looks it, and its click shows vMix's own answer", async ({
+  page,
+  backend,
+  vmixSim,
+}, testInfo) => {
+  await page.goto(backend.url);
+  const state = await simState(vmixSim);
+  const camera2 = byTitle(state, 'Camera2');
+  const plan = {
+    name: 'Missing Input',
+    description: '',
+    header: { sendung: 'Rehearsal', von: '20:15:00', termine: [] },
+    cues: [
+      {
+        ...emptyCue,
+        id: 'c1',
+        pos: 1,
+        laenge: '05:00',
+        live_grafik: 'Opener',
+        vmixCommands: [
+          vmixCommand('cmd-here', 'Cut', camera2),
+          {
+            ...vmixCommand('cmd-gone', 'Cut', camera2),
+            name: 'Cut: Camera 99',
+            vmixInput: '99',
+            inputKey: undefined,
+            inputTitle: 'Camera 99',
+            apiCall: 'Function=Cut&Input=99',
+          },
+        ],
+      },
+    ],
+  };
+  await call(page, 'EmitTestEvent', 'file-opened', plan as never);
+  await expect(page.getByTestId('connection-status')).toContainText('🟢');
+
+  const gone = button(page, 'cmd-gone');
+  await expect(gone).toContainText('⚠️');
+  await expect(gone).toHaveAttribute('title', /^⚠️ not in vMix\n/);
+  expect(Number(await gone.evaluate((el) => getComputedStyle(el).opacity))).toBeLessThan(1);
+  await expect(button(page, 'cmd-here')).not.toContainText('⚠️');
+
+  await clearSimRequests(vmixSim);
+  await gone.click();
+  await expect(toast(page, 'vMix Command failed: Input not found: 99')).toBeVisible();
+  await page.waitForTimeout(600);
+  await page.screenshot({ path: testInfo.outputPath('missing-input.png') });
+  await expect(page.getByTestId('toast').filter({ hasText: 'Internal Server Error' })).toHaveCount(
+    0,
+  );
+  // It still went out: the operator may know better than the list.
+  expect((await simRequests(vmixSim)).map((r) => r.function)).toContain('Cut');
+});

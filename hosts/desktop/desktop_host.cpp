@@ -398,8 +398,11 @@ Result<std::string> DesktopHost::message(const platform::MessageDialogOptions& o
     int default_response = 1;
     if (o.kind == platform::DialogKind::Question) {
       captions = platform::questionButtons(o);
+      // The button named as the default, in any case ("Nein" among "Ja"/"Nein"); else the first.
       const std::string d = core::toLowerAscii(o.default_button);
-      default_response = (d == "nein" || d == "no") ? 2 : 1;
+      for (size_t i = 0; i < captions.size(); ++i) {
+        if (core::toLowerAscii(captions[i]) == d) default_response = static_cast<int>(i) + 1;
+      }
     }
     for (size_t i = 0; i < captions.size(); ++i) {
       gtk_dialog_add_button(GTK_DIALOG(dialog), captions[i].c_str(), static_cast<int>(i) + 1);

@@ -6,8 +6,8 @@ import type { LetVizCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 import { errorText, type Services } from '../ui/services';
 import type { VmixApiService, VmixParams } from '../vmix/VmixApiService';
-import { sendTimeoutMs, sendVmixFunction } from '../vmix/send';
 import type { AnswerWatch } from '../vmix/answerWatch';
+import { sendError, sendTimeoutMs, sendVmixFunction, vmixAnswer } from '../vmix/send';
 import type { TallyStore } from '../vmix/tallyStore';
 import { audioPlan } from './audioPlan';
 import type { ExecCommand, Executor, ExecResult, FireOptions, QuickAction } from './executor';
@@ -119,7 +119,7 @@ export function createExecutor(deps: ExecutorDeps): Executor {
       return false;
     }
     const reply = await service.executeCommand(fn, params);
-    if (!reply.success) throw new Error(reply.error || `${fn} failed`);
+    if (!reply.success) throw sendError(reply, `${fn} failed`);
     return true;
   };
   /** The toast of a send that vMix did not answer in time: it may have carried it out. */
@@ -188,10 +188,7 @@ export function createExecutor(deps: ExecutorDeps): Executor {
       const sent = clientParams(params);
       if (input) sent.Input = input;
       const reply = await service.executeCommand(fn, sent);
-      if (!reply.success) {
-        const failed: { error?: string; message?: string } = reply;
-        throw new Error(failed.error || failed.message || 'Unknown error');
-      }
+      if (!reply.success) throw sendError(reply, 'Unknown error');
       void deps.refresh(false);
       return { success: true, method: 'service', result: reply.result } satisfies ExecResult;
     }
@@ -215,8 +212,10 @@ export function createExecutor(deps: ExecutorDeps): Executor {
     } catch (error) {
       const text = errorText(error);
       const late = sendTimeoutMs(error);
+      // vMix's own words when it refused ("Input not found: 99"), else the failure's text.
+      const shown = vmixAnswer(error) ?? text;
       if (late !== null) noAnswer(command.name || command.vmixCommand || '', late, placement);
-      else notify(`vMix ${t('messages.commandFailed')}: ${text}`, 'error', undefined, placement);
+      else notify(`vMix ${t('messages.commandFailed')}: ${shown}`, 'error', undefined, placement);
       throw error instanceof Error ? error : new Error(text);
     }
   };

@@ -9,6 +9,13 @@ export interface VmixListItem {
   duration?: number;
 }
 
+/** A text field of a title input (`<text index="0" name="Headline.Text">…</text>`). */
+export interface VmixTextField {
+  index: number;
+  name: string;
+  value: string;
+}
+
 /** One input. The UI reader fills every field; backend records carry the first ten. */
 export interface VmixInput {
   key: string;
@@ -22,6 +29,8 @@ export interface VmixInput {
   muted: boolean;
   thumbnail?: string;
   items?: VmixListItem[];
+  /** A title's text fields, in document order; SetText names one by `name`. */
+  textFields?: VmixTextField[];
   shortTitle?: string;
   solo?: boolean;
   loop?: boolean;

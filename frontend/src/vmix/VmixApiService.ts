@@ -6,6 +6,7 @@ import type { Bridge } from '../bridge';
 import type { VmixInput, VmixOverlay, VmixState } from '../model/vmix';
 import { errorText } from '../ui/services';
 import { parseVmixState } from './parseVmixState';
+import { answerText } from './send';
 
 /**
  * How requests reach vMix. 'direct': http://<ip>:<port>/api/ (the desktop
@@ -35,7 +36,16 @@ export type VmixParams = Record<string, VmixParamValue>;
 
 export type VmixCommandResult =
   | { success: true; result: string; command: string; params: VmixParams }
-  | { success: false; error: string; command: string; params: VmixParams };
+  | {
+      success: false;
+      error: string;
+      command: string;
+      params: VmixParams;
+      /** vMix answered with this failure status... */
+      status?: number;
+      /** ...and this text of its own (one line, bounded), when it gave one. */
+      answer?: string;
+    };
 
 export interface MeasureDurationsOptions {
   inputKey: string;
@@ -141,7 +151,19 @@ export class VmixApiService {
         url += `&${key}=${encodeURIComponent(String(value))}`;
       }
       const response = await this.fetchFn(url, { signal: controller.signal });
-      if (!response.ok) throw new Error(`HTTP ${response.status}: ${response.statusText}`);
+      if (!response.ok) {
+        // vMix says why in the body ("Input not found: 99"); the status text only says 500.
+        const answer = answerText(await response.text().catch(() => ''));
+        const error = `HTTP ${response.status}: ${answer || response.statusText}`;
+        return {
+          success: false,
+          error,
+          command: fn,
+          params,
+          status: response.status,
+          ...(answer ? { answer } : {}),
+        };
+      }
       const result = await response.text();
       return { success: true, result, command: fn, params };
     } catch (e) {

@@ -11,6 +11,7 @@ import type {
   VmixOverlay,
   VmixReplayState,
   VmixState,
+  VmixTextField,
 } from '../model/vmix';
 
 /** Channels of the pre-`<overlays>` form, `<overlay1>` … `<overlay16>`. */
@@ -63,7 +64,23 @@ function readItems(inputEl: Element): VmixListItem[] {
   return items;
 }
 
+/** The text fields of a title input; a field without a name cannot be set and is left out. */
+function readTextFields(inputEl: Element): VmixTextField[] {
+  const fields: VmixTextField[] = [];
+  for (const textEl of childElements(inputEl, 'text')) {
+    const name = textEl.getAttribute('name') ?? '';
+    if (!name) continue;
+    fields.push({
+      index: intAttr(textEl, 'index', fields.length),
+      name,
+      value: textEl.textContent ?? '',
+    });
+  }
+  return fields;
+}
+
 function readInput(el: Element, n: number, serializer: XMLSerializer): VmixInput {
+  const textFields = readTextFields(el);
   return {
     key: el.getAttribute('key') || `input_${n}`,
     number: intAttr(el, 'number', n + 1),
@@ -82,6 +99,8 @@ function readInput(el: Element, n: number, serializer: XMLSerializer): VmixInput
     isActive: false,
     isPreview: false,
     items: readItems(el),
+    // Only titles have text fields; every other input goes without the key.
+    ...(textFields.length > 0 ? { textFields } : {}),
     _rawXml: serializer.serializeToString(el),
   };
 }

@@ -24,7 +24,7 @@ export async function sendVmixFunction(
 ): Promise<void> {
   if (roads.service) {
     const reply = await roads.service.executeCommand(fn, params);
-    if (!reply.success) throw new Error(reply.error || `${fn} failed`);
+    if (!reply.success) throw sendError(reply, `${fn} failed`);
     return;
   }
   await roads.bridge.call('SendVmixCommand', 'main', fn, params);
@@ -48,4 +48,58 @@ export function sendTimeoutMs(error: unknown): number | null {
   const text = error instanceof Error ? error.message : String(error);
   const match = CLIENT_TIMEOUT.exec(text) ?? BACKEND_TIMEOUT.exec(text);
   return match ? Number(match[1]) : null;
+}
+
+/** The longest answer of vMix a toast shows; vMix's own are one short line. */
+export const ANSWER_MAX_CHARS = 160;
+
+/**
+ * vMix's answer to a function it refused, as one line of plain text: white space and control
+ * characters folded to single blanks, cut to `ANSWER_MAX_CHARS` with "…". "" when there is none.
+ * The text is shown as text, never as markup: anything on the other end of the address (a proxy's
+ * error page included) may have written it.
+ */
+export function answerText(body: string): string {
+  // eslint-disable-next-line no-control-regex
+  const line = body.replace(/[\s\u0000-\u001f\u007f]+/g, ' ').trim();
+  return line.length > ANSWER_MAX_CHARS ? `${line.slice(0, ANSWER_MAX_CHARS - 1)}…` : line;
+}
+
+/** A function vMix answered with a failure status and a text of its own ("Input not found: 99"). */
+export class VmixRefusal extends Error {
+  constructor(
+    readonly status: number,
+    readonly answer: string,
+  ) {
+    super(`HTTP ${status}: ${answer}`);
+    this.name = 'VmixRefusal';
+  }
+}
+
+/** The error of a failed client reply: vMix's refusal with its answer, else the reply's error. */
+export function sendError(
+  reply: { error?: string; message?: string; status?: number; answer?: string },
+  fallback: string,
+): Error {
+  if (reply.status !== undefined && reply.answer)
+    return new VmixRefusal(reply.status, reply.answer);
+  return new Error(reply.error || reply.message || fallback);
+}
+
+/**
+ * The backend's `SendVmixCommand` hands vMix's answer on after its own words: "vMix command
+ * failed with status 500: Input not found: 99".
+ */
+const BACKEND_REFUSAL = /^vMix command failed with status \d+: ([\s\S]*)$/;
+
+/**
+ * What vMix itself said when it refused a function, from either road, else null: the operator
+ * reads "Input not found: 99" instead of a status line.
+ */
+export function vmixAnswer(error: unknown): string | null {
+  if (error instanceof VmixRefusal) return error.answer;
+  const text = error instanceof Error ? error.message : String(error);
+  const match = BACKEND_REFUSAL.exec(text);
+  const answer = match ? answerText(match[1] ?? '') : '';
+  return answer || null;
 }

@@ -33,6 +33,11 @@ export interface RigOptions {
   lastInputs?: VmixInput[];
   /** Function → error text: the client answers `success` false, the backend rejects. */
   failing?: Record<string, string>;
+  /**
+   * Function → vMix's own answer to it with status 500: the client reports status and answer,
+   * the backend rejects with its "vMix command failed with status 500: <answer>".
+   */
+  refusing?: Record<string, string>;
 }
 
 export function input(number: number, key: string, extra: Partial<VmixInput> = {}): VmixInput {
@@ -54,6 +59,7 @@ export function rig(options: RigOptions = {}) {
   const sent: Sent[] = [];
   const logs: string[] = [];
   const failing = options.failing ?? {};
+  const refusing = options.refusing ?? {};
   const record = (road: Road, fn: string, params: unknown) =>
     sent.push({ road, fn, params, at: Date.now() });
 
@@ -61,6 +67,16 @@ export function rig(options: RigOptions = {}) {
     (fn: string, params: VmixParams = {}): Promise<VmixCommandResult> => {
       record('service', fn, { ...params });
       const error = failing[fn];
+      const answer = refusing[fn];
+      if (answer !== undefined)
+        return Promise.resolve({
+          success: false,
+          error: `HTTP 500: ${answer}`,
+          command: fn,
+          params,
+          status: 500,
+          answer,
+        });
       return Promise.resolve(
         error === undefined
           ? { success: true, result: 'Function completed successfully.', command: fn, params }
@@ -78,6 +94,9 @@ export function rig(options: RigOptions = {}) {
       case 'SendVmixCommand': {
         const [, fn, params] = args as [string, string, Record<string, string>];
         record('backend', fn, { ...params });
+        const answer = refusing[fn];
+        if (answer !== undefined)
+          return Promise.reject(new Error(`vMix command failed with status 500: ${answer}`));
         const error = failing[fn];
         return error === undefined ? Promise.resolve(null) : Promise.reject(new Error(error));
       }

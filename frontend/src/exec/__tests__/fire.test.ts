@@ -56,6 +56,20 @@ describe('firing a row button', () => {
         ['vMix: Cam 2 Command failed', 'error', undefined, 'bottom-right'],
       ],
     },
+    // vMix says why it refused; the operator reads that, whichever road the send took.
+    ...[
+      { road: 'the page client', service: true },
+      { road: 'the backend', service: false },
+    ].map(({ road, service }) => ({
+      name: `a command vMix refused through ${road}: its answer in the toast`,
+      item: cam,
+      rig: { service, refusing: { Cut: 'Input not found: cam-key' } },
+      sends: [[service ? 'service' : 'backend', 'Cut', { Input: 'cam-key' }]],
+      toasts: [
+        ['vMix Command failed: Input not found: cam-key', 'error', undefined, 'bottom-right'],
+        ['vMix: Cam 2 Command failed', 'error', undefined, 'bottom-right'],
+      ],
+    })),
     // vMix may have cut after all: neither road calls that failed, and neither sends it again.
     ...[
       { road: 'the page client', service: true, error: 'vMix nicht erreichbar (Timeout 5000ms)' },

@@ -83,7 +83,7 @@ export function CommandForm({
   const shown = entry ? shownParams(entry.id, params, config) : {};
   const stored = entry ? storedParams(entry.id, params, config) : {};
   const apiCall = entry ? apiCallFor(entry, stored, value, input) : '';
-  const createAllowed = canCreate({ entry, input }) && !busy;
+  const createAllowed = canCreate({ entry, input, params }) && !busy;
 
   const pick = (next: CatalogEntry) => {
     setEntryId(next.id);

@@ -127,13 +127,33 @@ export function ParamPanel({
         controls = busSelect('Value', t('vmixBuilder.params.bus'));
         break;
       case 'SetText':
-      case 'SetImage':
+      case 'SetImage': {
+        // A title's own text fields to choose from; any other name can still be typed.
+        const fields = id === 'SetText' ? (input?.textFields ?? []) : [];
+        const listId = `${base}-fields`;
         controls = (
           <>
             {field(
               'SelectedName',
               t('vmixBuilder.params.fieldName'),
-              <input type="text" placeholder="Headline.Text" {...bind('SelectedName')} />,
+              <>
+                <input
+                  type="text"
+                  placeholder={fields[0]?.name ?? 'Headline.Text'}
+                  list={fields.length > 0 ? listId : undefined}
+                  autoComplete="off"
+                  {...bind('SelectedName')}
+                />
+                {fields.length > 0 ? (
+                  <datalist id={listId} data-testid="param-SelectedName-fields">
+                    {fields.map((f) => (
+                      <option key={f.name} value={f.name}>
+                        {f.value}
+                      </option>
+                    ))}
+                  </datalist>
+                ) : null}
+              </>,
               t('vmixBuilder.params.fieldNameHint'),
             )}
             {id === 'SetText'
@@ -154,6 +174,7 @@ export function ParamPanel({
           </>
         );
         break;
+      }
       case 'SetCountdown':
       case 'ChangeCountdown':
         controls = field(

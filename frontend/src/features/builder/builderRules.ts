@@ -239,9 +239,17 @@ export interface Draft {
   name: string;
 }
 
-/** The create button works once an entry is chosen and, when it needs one, an input. */
-export const canCreate = (draft: Pick<Draft, 'entry' | 'input'>): boolean =>
-  !!draft.entry && (!draft.entry.needsInput || !!draft.input);
+/** Entries that name the field of their title they change: nothing to send without it. */
+const NEEDS_FIELD: ReadonlySet<string> = new Set(['SetText']);
+
+/**
+ * The create button works once an entry is chosen and, when it needs one, an input; SetText
+ * also needs the name of the field it sets.
+ */
+export const canCreate = (draft: Pick<Draft, 'entry' | 'input' | 'params'>): boolean =>
+  !!draft.entry &&
+  (!draft.entry.needsInput || !!draft.input) &&
+  (!NEEDS_FIELD.has(draft.entry.id) || !!(draft.params.SelectedName ?? '').trim());
 
 /** The dictionary key of the first reason not to create, or null. */
 export function refusal(draft: Draft): string | null {

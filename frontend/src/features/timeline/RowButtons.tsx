@@ -18,6 +18,7 @@ import {
   clockDuration,
   commandInput,
   commandTooltip,
+  inputMissing,
   thumbnailCaption,
 } from './buttonText';
 import { inputDurationMs } from './cueLength';
@@ -55,6 +56,23 @@ function useFrame(input: VmixInput | undefined): 'program' | 'preview' | '' {
   return useTally(tally, input?.number) ?? '';
 }
 
+/** The ⚠️ look of a button whose input vMix does not have: still fired when clicked. */
+const MISSING_MARK = '⚠️';
+
+function useMissing(command: VmixCommand, env: RowEnv, tooltip: string) {
+  const { t } = useI18n();
+  const missing = useMemo(
+    () => inputMissing(command, env.mainInputs, env.adsInputs),
+    [command, env.mainInputs, env.adsInputs],
+  );
+  return {
+    missing,
+    className: missing ? ' input-missing' : '',
+    title: missing ? `${MISSING_MARK} ${t('timeline.notInVmix')}\n${tooltip}` : tooltip,
+    mark: missing ? `${MISSING_MARK} ` : '',
+  };
+}
+
 interface CommandButtonProps {
   cueId: string;
   command: VmixCommand;
@@ -82,17 +100,20 @@ const CommandButton = memo(function CommandButton({
     [command, input, t, offsetMs],
   );
   const frame = useFrame(input);
+  const look = useMissing(command, env, tooltip);
   const icon = compact ? command.multiTransportIcon || rowIcon(command.vmixCommand) : null;
   return (
     <FireButton
-      className={`tl-cmd${compact ? ' compact' : ''}`}
+      className={`tl-cmd${compact ? ' compact' : ''}${look.className}`}
       data-testid="cmd-button"
       data-command-id={command.id}
       data-tally={frame}
-      title={tooltip}
+      data-missing={look.missing ? 'true' : undefined}
+      title={look.title}
       onClick={() => void executor.fire(command)}
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
     >
+      {look.mark}
       {icon ?? buttonLabel(rowIcon(command.vmixCommand), command.name)}
     </FireButton>
   );
@@ -129,6 +150,7 @@ const ThumbButton = memo(function ThumbButton({
       ? (command.savedDurationMs ?? 0)
       : inputDurationMs(command, env.mainInputs);
   const quick = quickActionsFor(command, env.mainInputs);
+  const look = useMissing(command, env, commandTooltip(command, input, t, offsetMs));
   const quickLabel = (fn: QuickAction) =>
     fn === 'PlayPause'
       ? t('timeline.caption.playPause')
@@ -139,11 +161,12 @@ const ThumbButton = memo(function ThumbButton({
           : fn;
   return (
     <div
-      className={`tl-thumb size-${env.thumbSize}`}
+      className={`tl-thumb size-${env.thumbSize}${look.className}`}
       data-testid="cmd-button"
       data-command-id={command.id}
       data-tally={frame}
-      title={commandTooltip(command, input, t, offsetMs)}
+      data-missing={look.missing ? 'true' : undefined}
+      title={look.title}
       role="button"
       tabIndex={0}
       onClick={(event) => {
@@ -193,6 +216,7 @@ const ThumbButton = memo(function ThumbButton({
         ))}
       </div>
       <div className="tl-thumb-caption">
+        {look.mark}
         {rowIcon(command.vmixCommand)} {thumbnailCaption(command, t)}
       </div>
     </div>
@@ -204,16 +228,23 @@ const TextLinkCommand = memo(function TextLinkCommand({ cueId, command, env }: C
   const { t } = useI18n();
   const { executor } = useExecution();
   const frame = useFrame(commandInput(command, env.mainInputs));
+  const look = useMissing(
+    command,
+    env,
+    t('timeline.textLinkTooltip', { description: command.description }),
+  );
   return (
     <FireButton
-      className="tl-textlink"
+      className={`tl-textlink${look.className}`}
       data-testid="cmd-button"
       data-command-id={command.id}
       data-tally={frame}
-      title={t('timeline.textLinkTooltip', { description: command.description })}
+      data-missing={look.missing ? 'true' : undefined}
+      title={look.title}
       onClick={() => void executor.fire(command)}
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
     >
+      {look.mark}
       {command.name}
     </FireButton>
   );

@@ -1,6 +1,7 @@
 // Captions, durations and tooltips of a row's buttons: pure, beside the components.
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import { inputDataKey } from '../../exec/inputData';
 import { findInput, offsetText } from './cueLength';
 
 type Translate = (key: string, values?: Record<string, string | number>) => string;
@@ -82,6 +83,41 @@ export function commandInput(
     findInput(inputs, command.inputKey) ??
     findInput(inputs, dataKey) ??
     findInput(inputs, command.vmixInput)
+  );
+}
+
+/** The instance a command's input belongs to: ads when its value or snapshot says so. */
+function namedInstance(command: Pick<VmixCommand, 'vmixInput' | 'vmixInputData'>): 'main' | 'ads' {
+  const data = command.vmixInputData as { source?: unknown } | undefined;
+  return (command.vmixInput ?? '').startsWith(ADS_PREFIX) || data?.source === 'vmix_ads'
+    ? 'ads'
+    : 'main';
+}
+
+const ADS_PREFIX = 'ads_';
+
+/**
+ * Whether vMix lacks the input a command names: it has one (by key or by number as text), the
+ * instance it names reports its inputs, and none of them is it. A key is vMix's own id of an
+ * input and unique across both instances, so a key known to either counts (as for pending cues);
+ * a number means something else on each, so it is looked up in the named instance only. While an
+ * instance reports no inputs (not reachable, switched off) nothing is said about its commands.
+ */
+export function inputMissing(
+  command: Pick<VmixCommand, 'inputKey' | 'vmixInput' | 'vmixInputData'>,
+  main: readonly VmixInput[],
+  ads: readonly VmixInput[],
+): boolean {
+  const named = namedInstance(command) === 'ads' ? ads : main;
+  if (named.length === 0) return false;
+  const dataKey = inputDataKey(command.vmixInputData);
+  const raw = command.vmixInput ?? '';
+  const value = raw.startsWith(ADS_PREFIX) ? raw.slice(ADS_PREFIX.length) : raw;
+  const wanted = [command.inputKey, dataKey, value].filter((v): v is string => !!v);
+  if (wanted.length === 0) return false;
+  const known = (list: readonly VmixInput[], v: string) => list.some((input) => input.key === v);
+  return !wanted.some(
+    (v) => known(main, v) || known(ads, v) || named.some((input) => String(input.number) === v),
   );
 }
 

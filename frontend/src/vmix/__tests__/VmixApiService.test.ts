@@ -120,13 +120,19 @@ describe.skipIf(!simBuilt)('VmixApiService against vmix-sim', () => {
       expect(state.inputs.find((i) => i.text)?.text?.['Name.Text']).toBe('A&B Größe 50%');
     });
 
-    it('reports an error status with its status text', async () => {
-      await setFault({ error: { status: 500, body: 'vMix busy' } });
-      expect(await service.executeCommand('Cut', { Input: 1 })).toEqual({
+    it("reports a refusal with vMix's own answer", async () => {
+      expect(await service.executeCommand('Cut', { Input: 99 })).toEqual({
         success: false,
-        error: 'HTTP 500: Internal Server Error',
+        error: 'HTTP 500: Input not found: 99',
         command: 'Cut',
-        params: { Input: 1 },
+        params: { Input: 99 },
+        status: 500,
+        answer: 'Input not found: 99',
+      });
+      await setFault({ error: { status: 500, body: 'vMix busy' } });
+      expect(await service.executeCommand('Cut', { Input: 1 })).toMatchObject({
+        error: 'HTTP 500: vMix busy',
+        answer: 'vMix busy',
       });
     });
   });
@@ -279,7 +285,7 @@ describe.skipIf(!simBuilt)('VmixApiService against vmix-sim', () => {
       });
       expect(report).toEqual({
         success: false,
-        error: 'HTTP 500: Internal Server Error',
+        error: 'HTTP 500: Invalid Value: 9 (the list has 3 items)',
         durations: { 3: 20000 },
         totalMs: 20000,
         cancelled: false,

@@ -126,6 +126,33 @@ describe('parseVmixState on a document full of gaps', () => {
   });
 });
 
+describe("a title input's text fields", () => {
+  const doc = (inside: string) =>
+    `<vmix><inputs><input key="t" number="1" type="GT" title="Lower Third.gtzip">${inside}</input>` +
+    `<input key="c" number="2" type="Capture" title="Cam"/></inputs></vmix>`;
+
+  it.each<[string, string, unknown]>([
+    [
+      'every named field in document order, with its text',
+      '<text index="0" name="Name.Text">Anna Berg</text><text index="1" name="Role.Text"/>',
+      [
+        { index: 0, name: 'Name.Text', value: 'Anna Berg' },
+        { index: 1, name: 'Role.Text', value: '' },
+      ],
+    ],
+    [
+      'a field without a name is left out; one without an index takes its place',
+      '<text index="0">x</text><text name="Headline.Text">News</text>',
+      [{ index: 0, name: 'Headline.Text', value: 'News' }],
+    ],
+    ['an input without fields has none', '', undefined],
+  ])('%s', (_case, inside, fields) => {
+    const [title, camera] = parseVmixState(doc(inside)).inputs;
+    expect(title?.textFields).toEqual(fields);
+    expect(camera?.textFields).toBeUndefined();
+  });
+});
+
 describe('parseVmixState on the numbers vMix writes while faders and meters move', () => {
   it('keeps the integer part of fractions and of the exponent form', () => {
     const state = parseVmixState(

@@ -1,6 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import { asPageBridge } from '../../testing/pageBridge';
-import { sendTimeoutMs, sendVmixFunction } from '../send';
+import {
+  ANSWER_MAX_CHARS,
+  answerText,
+  sendTimeoutMs,
+  sendVmixFunction,
+  VmixRefusal,
+  vmixAnswer,
+} from '../send';
 import type { VmixCommandResult } from '../VmixApiService';
 
 type Reply = VmixCommandResult | 'no service';
@@ -96,5 +103,59 @@ describe('a send that vMix did not answer in time', () => {
     ['the page client, no backend', new Error('Failed to fetch'), null],
   ])('%s', (_case, error, ms) => {
     expect(sendTimeoutMs(error)).toBe(ms);
+  });
+});
+
+describe("vMix's own answer to a function it refused", () => {
+  it.each<[string, unknown, string | null]>([
+    [
+      "the page client's refusal",
+      new VmixRefusal(500, 'Input not found: 99'),
+      'Input not found: 99',
+    ],
+    [
+      "the backend's message",
+      new Error('vMix command failed with status 500: Input not found: 99'),
+      'Input not found: 99',
+    ],
+    [
+      'a backend answer over several lines is one line',
+      new Error('vMix command failed with status 500: \r\n  Input not found:\t99 \n'),
+      'Input not found: 99',
+    ],
+    ['a backend refusal without a body', new Error('vMix command failed with status 500: '), null],
+    [
+      'markup stays the text it is',
+      new Error('vMix command failed with status 500: <b>x</b>'),
+      '<b>x</b>',
+    ],
+    ['a transport error', new Error('Connection refused'), null],
+    ['a client error without an answer', new Error('HTTP 500: Internal Server Error'), null],
+  ])('%s', (_case, error, answer) => {
+    expect(vmixAnswer(error)).toBe(answer);
+  });
+
+  it("is cut to a toast's length", () => {
+    const long = answerText('x'.repeat(1000));
+    expect(long).toHaveLength(ANSWER_MAX_CHARS);
+    expect(long.endsWith('…')).toBe(true);
+  });
+
+  it("rejects a client send with vMix's answer", async () => {
+    const executeCommand = () =>
+      Promise.resolve<VmixCommandResult>({
+        success: false,
+        error: 'HTTP 500: Input not found: 99',
+        command: 'Cut',
+        params: {},
+        status: 500,
+        answer: 'Input not found: 99',
+      });
+    const sent = sendVmixFunction(
+      { service: { executeCommand }, bridge: asPageBridge({ call: vi.fn() }) },
+      'Cut',
+      { Input: '99' },
+    );
+    await expect(sent).rejects.toSatisfy((e) => vmixAnswer(e) === 'Input not found: 99');
   });
 });

@@ -36,6 +36,16 @@ const list = testInput({
     { index: 2, name: 'Middle', source: 'middle.mp4', duration: 65_000, selected: true },
   ],
 });
+const lowerThird = testInput({
+  key: 'key-title',
+  number: 6,
+  type: 'GT',
+  title: 'Lower Third.gtzip',
+  textFields: [
+    { index: 0, name: 'Name.Text', value: 'Anna Berg' },
+    { index: 1, name: 'Role.Text', value: 'Host' },
+  ],
+});
 const adsCamera = testInput({ key: 'key-ads', number: 1, type: 'Camera', title: 'Ads Cam' });
 
 const config = {
@@ -145,6 +155,33 @@ describe('the command builder by keyboard', () => {
     await user.type(name, '   {Enter}');
     expect(notify).toHaveBeenCalledWith('Please enter a button name', 'error', 3000, 'right');
     expect(onCommandCreate).not.toHaveBeenCalled();
+  });
+
+  it("offers a title's text fields to SetText and creates nothing while the field is empty", async () => {
+    const { user, onCommandCreate } = renderBuilder({ mainInputs: [camera, lowerThird] });
+    await user.keyboard('settext{Enter}');
+    await user.selectOptions(screen.getByTestId('builder-input'), 'main:key-title');
+    const field = screen.getByTestId('param-SelectedName');
+    const offered = screen.getByTestId('param-SelectedName-fields');
+    expect(field.getAttribute('list')).toBe(offered.id);
+    expect([...offered.querySelectorAll('option')].map((o) => o.value)).toEqual([
+      'Name.Text',
+      'Role.Text',
+    ]);
+    const create = screen.getByTestId('builder-create');
+    expect(disabled(create)).toBe(true);
+    await user.type(field, '   ');
+    expect(disabled(create)).toBe(true);
+    // Free text stays possible: a field the state did not list.
+    await user.clear(field);
+    await user.type(field, 'Subtitle.Text');
+    await user.type(screen.getByTestId('param-Value'), 'Guest');
+    expect(disabled(create)).toBe(false);
+    await user.click(create);
+    expect(created(onCommandCreate).params).toEqual({
+      SelectedName: 'Subtitle.Text',
+      Value: 'Guest',
+    });
   });
 
   it('refuses an HTTP request without a URL and shows its body fields for POST only', async () => {

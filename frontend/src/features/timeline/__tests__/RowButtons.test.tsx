@@ -111,6 +111,26 @@ describe('a firing control of a row', () => {
   );
 });
 
+describe('a button whose input vMix does not have', () => {
+  it.each([
+    ['a plain button', {}],
+    ['a thumbnail', { thumbnail: PICTURE }],
+    ['a transport group member', { isMultiTransport: true, vmixCommand: 'Play' }],
+  ])('%s shows ⚠️, is dimmed, says "not in vMix" and still fires', async (_kind, fields) => {
+    const gone = command('gone', { ...fields, vmixInput: 'gone-key', inputKey: 'gone-key' });
+    const { fire } = setup(testCue({ id: 'c1', vmixCommands: [gone, command('here', fields)] }));
+    const missing = byCommand('gone');
+    expect(missing.textContent).toContain('⚠️');
+    expect(missing.className).toContain('input-missing');
+    expect(missing.title.split('\n')[0]).toBe('⚠️ not in vMix');
+    const present = byCommand('here');
+    expect(present.textContent).not.toContain('⚠️');
+    expect(present.className).not.toContain('input-missing');
+    await userEvent.click(missing);
+    expect(fire).toHaveBeenCalledWith(gone);
+  });
+});
+
 describe('the quick actions of a thumbnail', () => {
   const thumbRow = (fields: Partial<VmixCommand>) =>
     testCue({ vmixCommands: [command('thumb', { thumbnail: PICTURE, ...fields })] });

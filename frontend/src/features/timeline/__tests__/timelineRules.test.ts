@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { CueItem, Plan } from '../../../model/plan';
+import type { CueItem, Plan, VmixCommand } from '../../../model/plan';
+import type { VmixInput } from '../../../model/vmix';
 import { testCommand, testCue, testInput } from '../../../testing/records';
-import { buttonLabel, clockDuration, thumbnailCaption } from '../buttonText';
+import { buttonLabel, clockDuration, inputMissing, thumbnailCaption } from '../buttonText';
 import { mergeListDurations, newCue } from '../cueOperations';
 import { lengthFromCommands } from '../cueLength';
 import { cueWithCommands } from '../commandEdits';
@@ -267,6 +268,49 @@ describe('a plain button', () => {
     ['🔴', '📺 Program: Camera1', '🔴 📺 Program: Camera1'],
   ])('draws %s with the name %j as %j', (icon, name, text) => {
     expect(buttonLabel(icon, name)).toBe(text);
+  });
+});
+
+describe('a button whose input vMix does not have', () => {
+  const main = [
+    testInput({ key: 'cam-key', number: 1 }),
+    testInput({ key: 'clip-key', number: 2 }),
+  ];
+  const ads = [testInput({ key: 'ad-key', number: 7 })];
+  it.each<[string, Partial<VmixCommand>, readonly VmixInput[], boolean]>([
+    ['known by key', { inputKey: 'cam-key', vmixInput: 'cam-key' }, ads, false],
+    ['known by number on main', { vmixInput: '2' }, ads, false],
+    ['a key vMix does not know', { inputKey: 'gone', vmixInput: 'gone' }, ads, true],
+    ['a number main does not have', { vmixInput: '9' }, ads, true],
+    [
+      'a stale key, but the snapshot key is known',
+      { inputKey: 'gone', vmixInputData: { key: 'clip-key' } },
+      ads,
+      false,
+    ],
+    [
+      'a key of the ads instance (keys are unique)',
+      { inputKey: 'ad-key', vmixInput: 'ad-key' },
+      ads,
+      false,
+    ],
+    ['a number only the ads instance has, on main', { vmixInput: '7' }, ads, true],
+    ['an ads number named with the prefix', { vmixInput: 'ads_7' }, ads, false],
+    ['an ads number the ads instance lacks', { vmixInput: 'ads_1' }, ads, true],
+    [
+      'dragged from the ads list',
+      { vmixInput: '7', vmixInputData: { source: 'vmix_ads' } },
+      ads,
+      false,
+    ],
+    ['ads named while the ads instance reports nothing', { vmixInput: 'ads_9' }, [], false],
+    ['no input at all (FadeToBlack)', { vmixCommand: 'FadeToBlack', vmixInput: '' }, ads, false],
+  ])('%s', (_case, fields, adsInputs, missing) => {
+    expect(inputMissing(testCommand('c', fields), main, adsInputs)).toBe(missing);
+  });
+
+  it('says nothing while main reports no inputs (vMix not reached yet)', () => {
+    expect(inputMissing(testCommand('c', { vmixInput: '9' }), [], ads)).toBe(false);
   });
 });
 
