@@ -327,7 +327,7 @@ Result<> ActsFeed::start(const std::string& host) {
     host_ = host;
     values_.clear();
     dirty_ = false;
-    linked_ = false;
+    linked_.reset();
     program_.clear();
     names_.clear();
     asked_for_.clear();
@@ -362,7 +362,7 @@ bool ActsFeed::running() const {
 
 bool ActsFeed::linked() const {
   std::lock_guard lock(feed_mutex_);
-  return run_ != nullptr && linked_;
+  return run_ != nullptr && linked_ == true;
 }
 
 bool ActsFeed::setLinked(const Run& run, bool linked) {
@@ -441,8 +441,11 @@ void ActsFeed::readLoop(const std::shared_ptr<Run>& run) {
         log_("VMIX_ACTS", "ACTS connection lost (" + std::string(kWhy[static_cast<int>(end)]) +
                               "): " + run->host + ":" + std::to_string(options_.port));
       }
+    } else {
+      // The page is told once that this feed does not hear vMix, as after a loss; the log is
+      // not, since vMix may start later, and the map keeps its last values.
+      setLinked(*run, false);
     }
-    // Failures are not reported: vMix may start later, and the map keeps its last values.
     if (run->stop.waitFor(options_.reconnect_delay)) break;
   }
 }
@@ -539,7 +542,7 @@ void ActsFeed::followProgram() {
 
 std::optional<std::string> ActsFeed::programName(std::string_view host) const {
   std::lock_guard lock(feed_mutex_);
-  if (run_ == nullptr || !linked_ || host_ != host) return std::nullopt;
+  if (run_ == nullptr || linked_ != true || host_ != host) return std::nullopt;
   const auto it = names_.find(program_);
   return it == names_.end() ? std::string() : it->second;
 }

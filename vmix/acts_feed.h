@@ -100,7 +100,8 @@ class ActsFeed {
   // A session log line.
   using Log = std::function<void(const std::string& category, const std::string& message)>;
   // Called from the read loop when the feed starts or stops hearing vMix at `host`: true once a
-  // subscription brings its first bytes, false when a subscription that did ends or goes silent.
+  // subscription brings its first bytes, false when a subscription that did ends or goes silent,
+  // and once when the run's first connection cannot be made (nothing listens at the port).
   // Never called for a stop or a restart: the caller knows about those.
   using LinkChanged = std::function<void(const std::string& host, bool linked)>;
 
@@ -169,7 +170,9 @@ class ActsFeed {
   std::string host_;
   ActsMap values_;
   bool dirty_ = false;
-  bool linked_ = false;  // of the current run
+  // Of the current run: unknown until its first connection is made or fails, so that a feed
+  // that never reaches vMix says so once, as one that loses it does.
+  std::optional<bool> linked_;
   // The program input's number ("" for none). vMix reports the new program input and the old
   // one's end in two lines, in either order; while both read "1" the old one counts.
   std::string program_;

@@ -585,9 +585,30 @@ TEST(ActsFeed, APeerThatNeverSpeaksIsNeverLinked) {
   options.reconnect_delay = 20ms;
   ActsFeed feed(recorder.emit(), recorder.logger(), options, recorder.linker());
   ASSERT_TRUE(feed.start("127.0.0.1"));
-  // Connections come and go for silence; none of them counts as hearing vMix.
+  // Connections come and go for silence; none of them counts as hearing vMix, and the page is
+  // told so once.
   ASSERT_TRUE(eventually([&] { return vmix.subscriptions() >= 3; }));
-  EXPECT_TRUE(recorder.linkChanges().empty());
+  EXPECT_EQ(recorder.linkChanges(), std::vector<bool>{false});
+}
+
+// A feed that cannot reach vMix at all (nothing listens at its port: a firewall, another TCP
+// port) says once that it does not hear vMix, so that the page does not show "connected" on the
+// strength of HTTP alone; it goes on trying, and says nothing more until it hears vMix.
+TEST(ActsFeed, AFeedThatNeverConnectsSaysSoOnce) {
+  int port = 0;
+  {
+    ScriptedVmix gone(frame(kSmallDocument));
+    port = gone.port();
+  }
+  Recorder recorder;
+  auto options = onPort(port);
+  options.reconnect_delay = 20ms;
+  ActsFeed feed(recorder.emit(), recorder.logger(), options, recorder.linker());
+  ASSERT_TRUE(feed.start("127.0.0.1"));
+  ASSERT_TRUE(recorder.waitForLink(1, false));
+  std::this_thread::sleep_for(200ms);  // about ten more attempts
+  EXPECT_EQ(recorder.linkChanges(), std::vector<bool>{false});
+  EXPECT_FALSE(feed.linked());
 }
 
 // vMix's bytes need not be UTF-8 (an input named in Latin-1). The map goes out as JSON, whose
