@@ -4,6 +4,8 @@ import { htmlDir, htmlLang } from '../../i18n/locale';
 import type { Config } from '../../model/config';
 import type { PlanStore } from '../../plan/planStore';
 import { PlanStoreProvider } from '../../plan/usePlanState';
+import { ShowLock } from '../../plan/showLock';
+import { ShowLockProvider } from '../../plan/useShowLock';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
 import { enrichInputs } from '../../vmix/enrichInputs';
 import { TallyStore } from '../../vmix/tallyStore';
@@ -22,7 +24,9 @@ import { effectiveConfig, fallbackConfig, withForcedValues } from './effectiveCo
 import { documentTitle } from './fileNames';
 import { HeaderBar } from './HeaderBar';
 import { LoadingScreen } from './LoadingScreen';
+import { offerShowLock, switchShowLock } from './showLockSwitch';
 import { SidePanel } from './SidePanel';
+import { placeToastLane, TOAST_LANE_VARS } from './toastLane';
 import { UpdateBanner } from './UpdateBanner';
 import { usePlanFiles } from './usePlanFiles';
 import { useShortcuts } from './useShortcuts';
@@ -93,24 +97,30 @@ export function MainView({
     document.title = documentTitle(filePath, modified);
   }, [filePath, modified]);
 
-  // Toasts start below the header bar (and the update banner above it), never over the clock
-  // or the vMix badge; the main area's top follows both when they change height.
+  // The toasts' lane (see styles.css): measured from the main area, the timeline's rows and
+  // footer and the side panel, again whenever one of them changes size or the layout changes.
   const loaded = config !== null;
+  const hasPlan = plan !== null;
   useEffect(() => {
     const area = mainAreaRef.current;
     if (!area) return;
     const root = document.documentElement;
-    const place = () =>
-      root.style.setProperty('--toast-top', `${area.getBoundingClientRect().top + 12}px`);
+    const place = () => placeToastLane(area, root);
     place();
-    if (typeof ResizeObserver === 'undefined') return; // jsdom has none
+    window.addEventListener('resize', place);
+    if (typeof ResizeObserver === 'undefined') {
+      return () => window.removeEventListener('resize', place); // jsdom has none
+    }
     const observer = new ResizeObserver(place);
     observer.observe(area);
+    for (const part of area.querySelectorAll('.tl-scroll, .tl-footer, .side-panel'))
+      observer.observe(part);
     return () => {
       observer.disconnect();
-      root.style.removeProperty('--toast-top');
+      window.removeEventListener('resize', place);
+      for (const name of TOAST_LANE_VARS) root.style.removeProperty(name);
     };
-  }, [loaded]);
+  }, [loaded, hasPlan, layout]);
 
   const backendLost = useBackendLost(bridge);
   const vmix = useVmixLink(config, services, () =>
@@ -152,6 +162,9 @@ export function MainView({
     );
   }, [bridge, store]);
 
+  // The show lock follows the open plan. Connected before the store (see ShowLock.connect).
+  const showLock = useMemo(() => new ShowLock(store), [store]);
+  useEffect(() => showLock.connect(bridge), [showLock, bridge]);
   // The backend's document events: the store follows the file, its mark and the recent list.
   useEffect(() => store.connect(), [store]);
 
@@ -293,6 +306,21 @@ export function MainView({
     selectedCueId,
   });
 
+  // A run that starts while the timeline is unlocked offers the lock; the start waits for nothing.
+  useEffect(() => {
+    // A run is on from its start until it stops; a pause and its resume are the same run.
+    const running = () => {
+      const state = playback.getState();
+      return state.playing || state.paused;
+    };
+    let wasRunning = running();
+    return playback.subscribe(() => {
+      const now = running();
+      if (now && !wasRunning) offerShowLock(showLock, notify, latest.current.t);
+      wasRunning = now;
+    });
+  }, [playback, showLock, notify, latest]);
+
   // Every send of a run would fail without the backend, one toast after another: the run stops
   // (a scheduled start too) and the plan stays on screen.
   useEffect(() => {
@@ -311,6 +339,7 @@ export function MainView({
     refresh: vmix.refresh,
     executor: execution.executor,
     files,
+    toggleLock: () => switchShowLock(showLock, !showLock.isLocked(), notify, t),
   });
 
   const servicesValue = services;
@@ -343,143 +372,143 @@ export function MainView({
     <I18nProvider language={language}>
       <ServicesProvider value={servicesValue}>
         <PlanStoreProvider value={store}>
-          <ExecutionProvider value={execution}>
-            <div className="main-view" data-testid="main-view" data-layout={layout}>
-              <BackendLostBanner lost={backendLost} />
-              <UpdateBanner />
-              <HeaderBar
-                dark={dark}
-                connected={mainConnected}
-                mock={vmix.mock.main}
-                tallyLost={tallyLost}
-                webControllerRunning={webControllerRunning}
-                onOpen={() => void files.open()}
-                onOpenRecent={(path) => void files.openPath(path, true)}
-                onAppend={() => void files.append()}
-                onRescan={() =>
-                  void vmix
-                    .refresh(false)
-                    .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
-                }
-                onSave={() => void files.save()}
-                onSaveAs={() => void files.saveAs()}
-                onClose={() => void files.close()}
-                onDialog={setDialog}
-                onTheme={() => void toggleTheme()}
-                onRefresh={() => {
-                  void vmix.refresh(true);
-                  bridge.call('RefreshVmixActs').catch(() => undefined);
-                  window.refreshVmixThumbnails?.();
-                }}
-                quitButton={quitButton}
-              />
-              <main className="main-area" ref={mainAreaRef}>
-                {plan ? (
-                  <TimelineView
-                    plan={plan}
-                    config={effective}
-                    dark={dark}
-                    // How edit mode is switched is not settled yet; the operator edits in place.
-                    editMode
+          <ShowLockProvider value={showLock}>
+            <ExecutionProvider value={execution}>
+              <div className="main-view" data-testid="main-view" data-layout={layout}>
+                <BackendLostBanner lost={backendLost} />
+                <UpdateBanner />
+                <HeaderBar
+                  dark={dark}
+                  connected={mainConnected}
+                  mock={vmix.mock.main}
+                  tallyLost={tallyLost}
+                  webControllerRunning={webControllerRunning}
+                  onOpen={() => void files.open()}
+                  onOpenRecent={(path) => void files.openPath(path, true)}
+                  onAppend={() => void files.append()}
+                  onRescan={() =>
+                    void vmix
+                      .refresh(false)
+                      .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
+                  }
+                  onSave={() => void files.save()}
+                  onSaveAs={() => void files.saveAs()}
+                  onClose={() => void files.close()}
+                  onDialog={setDialog}
+                  onTheme={() => void toggleTheme()}
+                  onRefresh={() => {
+                    void vmix.refresh(true);
+                    bridge.call('RefreshVmixActs').catch(() => undefined);
+                    window.refreshVmixThumbnails?.();
+                  }}
+                  quitButton={quitButton}
+                />
+                <main className="main-area" ref={mainAreaRef}>
+                  {plan ? (
+                    <TimelineView
+                      plan={plan}
+                      config={effective}
+                      dark={dark}
+                      mainInputs={mainInputs}
+                      adsInputs={vmix.inputs.ads}
+                      mainService={vmix.services.main}
+                      mainMock={vmix.mock.main}
+                      adsMock={vmix.mock.ads}
+                      // Inputs from an earlier read are no link: the footer follows the badge.
+                      connected={mainInputs.length > 0 && mainConnected && !tallyLost}
+                      pending={pending}
+                      selectedCueId={selectedCueId}
+                      webControllerRunning={webControllerRunning}
+                      playback={playback}
+                      onSelectCue={(id) => {
+                        store.select(id);
+                        setEditorCueId(id);
+                      }}
+                      onReorder={(from, to) => void cueOps.reorder(from, to)}
+                      onUpdateCue={(cue) => void cueOps.updateCue(cue)}
+                      onUpdatePlan={cueOps.updatePlan}
+                      onSaveListDurations={cueOps.saveListDurations}
+                      onAddCue={() => void cueOps.addCue()}
+                      onCreatePlan={() => setDialog('planName')}
+                      vmixState={vmix.raw.main}
+                      onUpdateHeader={(header) =>
+                        void store
+                          .change({ header })
+                          .catch((error: unknown) => console.warn('MarkPlanAsModified', error))
+                      }
+                      onForceRefresh={() => void vmix.refresh(true)}
+                    />
+                  ) : (
+                    <WelcomeScreen
+                      connected={mainConnected}
+                      tallyLost={tallyLost}
+                      state={vmix.raw.main}
+                      inputCount={vmix.inputs.main.length}
+                      onCreate={() => setDialog('planName')}
+                      onOpen={() => void files.open()}
+                      onAppend={() => void files.append()}
+                      onOpenRecent={(path) => void files.openPath(path, true)}
+                    />
+                  )}
+                  {side}
+                </main>
+                {dialog === 'settings' ? (
+                  <SettingsDialog
+                    config={config}
+                    effectiveConfig={effective}
+                    connected={{
+                      main: mainConnected,
+                      ads: vmix.link.ads.connected && !backendLost,
+                    }}
+                    vmixState={vmix.raw.main}
+                    mock={vmix.mock}
+                    onSave={saveConfig}
+                    onClose={() => setDialog(null)}
+                    onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
+                  />
+                ) : null}
+                {dialog === 'planData' && plan ? (
+                  <PlanDataDialog plan={plan} onClose={() => setDialog(null)} />
+                ) : null}
+                {editorCue ? (
+                  <CueEditor
+                    cue={editorCue}
                     mainInputs={mainInputs}
                     adsInputs={vmix.inputs.ads}
-                    mainService={vmix.services.main}
-                    mainMock={vmix.mock.main}
-                    adsMock={vmix.mock.ads}
-                    // Inputs from an earlier read are no link: the footer follows the badge.
-                    connected={mainInputs.length > 0 && mainConnected && !tallyLost}
-                    pending={pending}
-                    selectedCueId={selectedCueId}
-                    webControllerRunning={webControllerRunning}
-                    playback={playback}
-                    onSelectCue={(id) => {
-                      store.select(id);
-                      setEditorCueId(id);
+                    config={effective}
+                    dark={dark}
+                    mock={vmix.mock}
+                    builder={commandBuilder}
+                    onSave={async (cue) => {
+                      // A failed save rejects after its toast and leaves the dialog open.
+                      await cueOps.saveCue(cue);
+                      setEditorCueId(null);
                     }}
-                    onReorder={(from, to) => void cueOps.reorder(from, to)}
-                    onUpdateCue={(cue) => void cueOps.updateCue(cue)}
-                    onUpdatePlan={cueOps.updatePlan}
-                    onSaveListDurations={cueOps.saveListDurations}
-                    onAddCue={() => void cueOps.addCue()}
-                    onCreatePlan={() => setDialog('planName')}
-                    vmixState={vmix.raw.main}
-                    onUpdateHeader={(header) =>
-                      void store
-                        .change({ header })
-                        .catch((error: unknown) => console.warn('MarkPlanAsModified', error))
+                    onDelete={(cueId) =>
+                      void cueOps.deleteCue(cueId).then(
+                        () => setEditorCueId(null),
+                        () => undefined,
+                      )
                     }
-                    onForceRefresh={() => void vmix.refresh(true)}
+                    onClose={() => setEditorCueId(null)}
                   />
-                ) : (
-                  <WelcomeScreen
-                    connected={mainConnected}
-                    tallyLost={tallyLost}
-                    state={vmix.raw.main}
-                    inputCount={vmix.inputs.main.length}
-                    onCreate={() => setDialog('planName')}
-                    onOpen={() => void files.open()}
-                    onAppend={() => void files.append()}
-                    onOpenRecent={(path) => void files.openPath(path, true)}
+                ) : null}
+                {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
+                {dialog === 'planName' ? (
+                  <PlanNameDialog
+                    initialName=""
+                    showName={plan?.header.sendung}
+                    fileName={filePath || undefined}
+                    onSave={(name) => {
+                      setDialog(null);
+                      void files.create(name);
+                    }}
+                    onClose={() => setDialog(null)}
                   />
-                )}
-                {side}
-              </main>
-              {dialog === 'settings' ? (
-                <SettingsDialog
-                  config={config}
-                  effectiveConfig={effective}
-                  connected={{
-                    main: mainConnected,
-                    ads: vmix.link.ads.connected && !backendLost,
-                  }}
-                  vmixState={vmix.raw.main}
-                  mock={vmix.mock}
-                  onSave={saveConfig}
-                  onClose={() => setDialog(null)}
-                  onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
-                />
-              ) : null}
-              {dialog === 'planData' && plan ? (
-                <PlanDataDialog plan={plan} onClose={() => setDialog(null)} />
-              ) : null}
-              {editorCue ? (
-                <CueEditor
-                  cue={editorCue}
-                  mainInputs={mainInputs}
-                  adsInputs={vmix.inputs.ads}
-                  config={effective}
-                  dark={dark}
-                  mock={vmix.mock}
-                  builder={commandBuilder}
-                  onSave={async (cue) => {
-                    // A failed save rejects after its toast and leaves the dialog open.
-                    await cueOps.saveCue(cue);
-                    setEditorCueId(null);
-                  }}
-                  onDelete={(cueId) =>
-                    void cueOps.deleteCue(cueId).then(
-                      () => setEditorCueId(null),
-                      () => undefined,
-                    )
-                  }
-                  onClose={() => setEditorCueId(null)}
-                />
-              ) : null}
-              {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
-              {dialog === 'planName' ? (
-                <PlanNameDialog
-                  initialName=""
-                  showName={plan?.header.sendung}
-                  fileName={filePath || undefined}
-                  onSave={(name) => {
-                    setDialog(null);
-                    void files.create(name);
-                  }}
-                  onClose={() => setDialog(null)}
-                />
-              ) : null}
-            </div>
-          </ExecutionProvider>
+                ) : null}
+              </div>
+            </ExecutionProvider>
+          </ShowLockProvider>
         </PlanStoreProvider>
       </ServicesProvider>
     </I18nProvider>

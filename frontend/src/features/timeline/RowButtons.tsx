@@ -34,6 +34,7 @@ export interface RowEnv {
   /** Thumbnail buttons are drawn (thumbnail server on, or an instance served from a file). */
   showThumbnails: boolean;
   thumbSize: ThumbSize;
+  /** Off under the show lock: the buttons fire, nothing offers an edit. */
   editMode: boolean;
   openMenu: (cueId: string, command: VmixCommand, x: number, y: number, kind: MenuKind) => void;
   updateCue: (cue: CueItem) => void;
@@ -159,7 +160,7 @@ const ThumbButton = memo(function ThumbButton({ cueId, command, env }: CommandBu
         onClick={(event) => event.stopPropagation()}
         onKeyDown={(event) => event.stopPropagation()}
       >
-        {command.vmixCommand === 'SelectIndex' ? (
+        {command.vmixCommand === 'SelectIndex' && env.editMode ? (
           <button
             type="button"
             title={t('timeline.measureMenu')}
@@ -305,7 +306,9 @@ const LEGACY_ICONS: Record<string, string> = {
 
 function TextLinks({ cue, env }: { cue: CueItem; env: RowEnv }) {
   const { t } = useI18n();
-  const [adding, setAdding] = useState(false);
+  const [addingNow, setAdding] = useState(false);
+  // A form left open when the lock comes on closes with it.
+  const adding = addingNow && env.editMode;
   const [text, setText] = useState('');
   const [choice, setChoice] = useState('');
   const links = cue.textLinks ?? [];

@@ -28,7 +28,11 @@ const command = (id: string, fields: Partial<VmixCommand>): VmixCommand => ({
 const camera = testInput({ key: 'cam-key', number: 1, type: 'Capture', title: 'Camera 1' });
 const listed = testInput({ key: 'list-key', number: 2, type: 'VideoList', title: 'Clips' });
 
-function setup(cue: CueItem, inputs: { main?: VmixInput[]; ads?: VmixInput[] } = {}) {
+function setup(
+  cue: CueItem,
+  inputs: { main?: VmixInput[]; ads?: VmixInput[] } = {},
+  editMode = false,
+) {
   const fire = vi.fn<Executor['fire']>(() => Promise.resolve());
   const quickAction = vi.fn<Executor['quickAction']>(() => Promise.resolve());
   const openMenu = vi.fn<RowEnv['openMenu']>();
@@ -38,7 +42,7 @@ function setup(cue: CueItem, inputs: { main?: VmixInput[]; ads?: VmixInput[] } =
     adsInputs: inputs.ads ?? [],
     showThumbnails: true,
     thumbSize: 'medium',
-    editMode: false,
+    editMode,
     openMenu,
     updateCue: vi.fn(),
   };
@@ -127,6 +131,8 @@ describe('the quick actions of a thumbnail', () => {
     const user = userEvent.setup();
     const { fire, openMenu } = setup(
       thumbRow({ vmixCommand: 'SelectIndex', vmixInput: 'list-key', inputKey: 'list-key' }),
+      {},
+      true,
     );
     await user.click(measure());
     act(() => measure().focus());

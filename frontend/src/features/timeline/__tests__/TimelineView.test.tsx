@@ -93,7 +93,7 @@ function setup(
             plan={plan}
             config={fallbackConfig('EN')}
             dark
-            editMode
+
             mainInputs={inputs.map((i) => ({ ...i, position: Math.random() }))}
             adsInputs={[]}
             mainService={undefined}
