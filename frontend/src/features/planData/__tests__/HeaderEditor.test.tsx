@@ -7,6 +7,8 @@ import type { Plan, PlanHeader } from '../../../model/plan';
 import { PlanStore } from '../../../plan/planStore';
 import { PlanStoreProvider, usePlanState } from '../../../plan/usePlanState';
 import { ServicesProvider, type Services } from '../../../ui/services';
+import { ShowLockProvider } from '../../../plan/useShowLock';
+import { showLockFor } from '../../../testing/showLock';
 import { PlanDataDialog } from '../PlanDataDialog';
 
 const baseHeader: PlanHeader = {
@@ -30,6 +32,7 @@ function setup(
   header: Partial<PlanHeader> = {},
   call: RawCall = vi.fn(() => Promise.resolve(null)),
   language = 'EN',
+  locked = false,
 ) {
   const notify = vi.fn();
   const bridge = asPageBridge({
@@ -57,7 +60,9 @@ function setup(
     <I18nProvider language={language}>
       <ServicesProvider value={services}>
         <PlanStoreProvider value={store}>
-          <Host />
+          <ShowLockProvider value={showLockFor(locked)}>
+            <Host />
+          </ShowLockProvider>
         </PlanStoreProvider>
       </ServicesProvider>
     </I18nProvider>,
@@ -67,6 +72,19 @@ function setup(
 }
 
 describe('PlanDataDialog', () => {
+  it('is read-only under the show lock: every field and button disabled, nothing changes', async () => {
+    const { plans } = setup({}, undefined, 'EN', true);
+    expect(screen.getByTestId('plan-data-read-only')).toBeTruthy();
+    const dialog = screen.getByTestId('plan-data-dialog');
+    const controls = [...dialog.querySelectorAll('input, textarea, select, button')].filter(
+      (c) => !c.closest('.dialog-head'),
+    );
+    expect(controls.length).toBeGreaterThan(5);
+    expect(controls.filter((c) => !c.matches(':disabled'))).toEqual([]);
+    await userEvent.type(screen.getByTestId('plan-data-name'), ' 2');
+    expect(plans).toEqual([]);
+  });
+
   it('renames the plan and converts date and times of the basic data', async () => {
     const { last, plans } = setup();
     expect(screen.getByTestId<HTMLInputElement>('plan-data-datum').value).toBe('03/07/2025');
