@@ -5,7 +5,6 @@ import type { Config } from '../../model/config';
 import type { PlanStore } from '../../plan/planStore';
 import { PlanStoreProvider } from '../../plan/usePlanState';
 import { ShowLock } from '../../plan/showLock';
-import { ShowLockProvider } from '../../plan/useShowLock';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
 import { enrichInputs } from '../../vmix/enrichInputs';
 import { TallyStore } from '../../vmix/tallyStore';
@@ -371,144 +370,142 @@ export function MainView({
   return (
     <I18nProvider language={language}>
       <ServicesProvider value={servicesValue}>
-        <PlanStoreProvider value={store}>
-          <ShowLockProvider value={showLock}>
-            <ExecutionProvider value={execution}>
-              <div className="main-view" data-testid="main-view" data-layout={layout}>
-                <BackendLostBanner lost={backendLost} />
-                <UpdateBanner />
-                <HeaderBar
-                  dark={dark}
-                  connected={mainConnected}
-                  mock={vmix.mock.main}
-                  tallyLost={tallyLost}
-                  webControllerRunning={webControllerRunning}
-                  onOpen={() => void files.open()}
-                  onOpenRecent={(path) => void files.openPath(path, true)}
-                  onAppend={() => void files.append()}
-                  onRescan={() =>
-                    void vmix
-                      .refresh(false)
-                      .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
-                  }
-                  onSave={() => void files.save()}
-                  onSaveAs={() => void files.saveAs()}
-                  onClose={() => void files.close()}
-                  onDialog={setDialog}
-                  onTheme={() => void toggleTheme()}
-                  onRefresh={() => {
-                    void vmix.refresh(true);
-                    bridge.call('RefreshVmixActs').catch(() => undefined);
-                    window.refreshVmixThumbnails?.();
-                  }}
-                  quitButton={quitButton}
-                />
-                <main className="main-area" ref={mainAreaRef}>
-                  {plan ? (
-                    <TimelineView
-                      plan={plan}
-                      config={effective}
-                      dark={dark}
-                      mainInputs={mainInputs}
-                      adsInputs={vmix.inputs.ads}
-                      mainService={vmix.services.main}
-                      mainMock={vmix.mock.main}
-                      adsMock={vmix.mock.ads}
-                      // Inputs from an earlier read are no link: the footer follows the badge.
-                      connected={mainInputs.length > 0 && mainConnected && !tallyLost}
-                      pending={pending}
-                      selectedCueId={selectedCueId}
-                      webControllerRunning={webControllerRunning}
-                      playback={playback}
-                      onSelectCue={(id) => {
-                        store.select(id);
-                        setEditorCueId(id);
-                      }}
-                      onReorder={(from, to) => void cueOps.reorder(from, to)}
-                      onUpdateCue={(cue) => void cueOps.updateCue(cue)}
-                      onUpdatePlan={cueOps.updatePlan}
-                      onSaveListDurations={cueOps.saveListDurations}
-                      onAddCue={() => void cueOps.addCue()}
-                      onCreatePlan={() => setDialog('planName')}
-                      vmixState={vmix.raw.main}
-                      onUpdateHeader={(header) =>
-                        void store
-                          .change({ header })
-                          .catch((error: unknown) => console.warn('MarkPlanAsModified', error))
-                      }
-                      onForceRefresh={() => void vmix.refresh(true)}
-                    />
-                  ) : (
-                    <WelcomeScreen
-                      connected={mainConnected}
-                      tallyLost={tallyLost}
-                      state={vmix.raw.main}
-                      inputCount={vmix.inputs.main.length}
-                      onCreate={() => setDialog('planName')}
-                      onOpen={() => void files.open()}
-                      onAppend={() => void files.append()}
-                      onOpenRecent={(path) => void files.openPath(path, true)}
-                    />
-                  )}
-                  {side}
-                </main>
-                {dialog === 'settings' ? (
-                  <SettingsDialog
-                    config={config}
-                    effectiveConfig={effective}
-                    connected={{
-                      main: mainConnected,
-                      ads: vmix.link.ads.connected && !backendLost,
-                    }}
-                    vmixState={vmix.raw.main}
-                    mock={vmix.mock}
-                    onSave={saveConfig}
-                    onClose={() => setDialog(null)}
-                    onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
-                  />
-                ) : null}
-                {dialog === 'planData' && plan ? (
-                  <PlanDataDialog plan={plan} onClose={() => setDialog(null)} />
-                ) : null}
-                {editorCue ? (
-                  <CueEditor
-                    cue={editorCue}
-                    mainInputs={mainInputs}
-                    adsInputs={vmix.inputs.ads}
+        <PlanStoreProvider value={store} showLock={showLock}>
+          <ExecutionProvider value={execution}>
+            <div className="main-view" data-testid="main-view" data-layout={layout}>
+              <BackendLostBanner lost={backendLost} />
+              <UpdateBanner />
+              <HeaderBar
+                dark={dark}
+                connected={mainConnected}
+                mock={vmix.mock.main}
+                tallyLost={tallyLost}
+                webControllerRunning={webControllerRunning}
+                onOpen={() => void files.open()}
+                onOpenRecent={(path) => void files.openPath(path, true)}
+                onAppend={() => void files.append()}
+                onRescan={() =>
+                  void vmix
+                    .refresh(false)
+                    .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
+                }
+                onSave={() => void files.save()}
+                onSaveAs={() => void files.saveAs()}
+                onClose={() => void files.close()}
+                onDialog={setDialog}
+                onTheme={() => void toggleTheme()}
+                onRefresh={() => {
+                  void vmix.refresh(true);
+                  bridge.call('RefreshVmixActs').catch(() => undefined);
+                  window.refreshVmixThumbnails?.();
+                }}
+                quitButton={quitButton}
+              />
+              <main className="main-area" ref={mainAreaRef}>
+                {plan ? (
+                  <TimelineView
+                    plan={plan}
                     config={effective}
                     dark={dark}
-                    mock={vmix.mock}
-                    builder={commandBuilder}
-                    onSave={async (cue) => {
-                      // A failed save rejects after its toast and leaves the dialog open.
-                      await cueOps.saveCue(cue);
-                      setEditorCueId(null);
+                    mainInputs={mainInputs}
+                    adsInputs={vmix.inputs.ads}
+                    mainService={vmix.services.main}
+                    mainMock={vmix.mock.main}
+                    adsMock={vmix.mock.ads}
+                    // Inputs from an earlier read are no link: the footer follows the badge.
+                    connected={mainInputs.length > 0 && mainConnected && !tallyLost}
+                    pending={pending}
+                    selectedCueId={selectedCueId}
+                    webControllerRunning={webControllerRunning}
+                    playback={playback}
+                    onSelectCue={(id) => {
+                      store.select(id);
+                      setEditorCueId(id);
                     }}
-                    onDelete={(cueId) =>
-                      void cueOps.deleteCue(cueId).then(
-                        () => setEditorCueId(null),
-                        () => undefined,
-                      )
+                    onReorder={(from, to) => void cueOps.reorder(from, to)}
+                    onUpdateCue={(cue) => void cueOps.updateCue(cue)}
+                    onUpdatePlan={cueOps.updatePlan}
+                    onSaveListDurations={cueOps.saveListDurations}
+                    onAddCue={() => void cueOps.addCue()}
+                    onCreatePlan={() => setDialog('planName')}
+                    vmixState={vmix.raw.main}
+                    onUpdateHeader={(header) =>
+                      void store
+                        .change({ header })
+                        .catch((error: unknown) => console.warn('MarkPlanAsModified', error))
                     }
-                    onClose={() => setEditorCueId(null)}
+                    onForceRefresh={() => void vmix.refresh(true)}
                   />
-                ) : null}
-                {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
-                {dialog === 'planName' ? (
-                  <PlanNameDialog
-                    initialName=""
-                    showName={plan?.header.sendung}
-                    fileName={filePath || undefined}
-                    onSave={(name) => {
-                      setDialog(null);
-                      void files.create(name);
-                    }}
-                    onClose={() => setDialog(null)}
+                ) : (
+                  <WelcomeScreen
+                    connected={mainConnected}
+                    tallyLost={tallyLost}
+                    state={vmix.raw.main}
+                    inputCount={vmix.inputs.main.length}
+                    onCreate={() => setDialog('planName')}
+                    onOpen={() => void files.open()}
+                    onAppend={() => void files.append()}
+                    onOpenRecent={(path) => void files.openPath(path, true)}
                   />
-                ) : null}
-              </div>
-            </ExecutionProvider>
-          </ShowLockProvider>
+                )}
+                {side}
+              </main>
+              {dialog === 'settings' ? (
+                <SettingsDialog
+                  config={config}
+                  effectiveConfig={effective}
+                  connected={{
+                    main: mainConnected,
+                    ads: vmix.link.ads.connected && !backendLost,
+                  }}
+                  vmixState={vmix.raw.main}
+                  mock={vmix.mock}
+                  onSave={saveConfig}
+                  onClose={() => setDialog(null)}
+                  onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
+                />
+              ) : null}
+              {dialog === 'planData' && plan ? (
+                <PlanDataDialog plan={plan} onClose={() => setDialog(null)} />
+              ) : null}
+              {editorCue ? (
+                <CueEditor
+                  cue={editorCue}
+                  mainInputs={mainInputs}
+                  adsInputs={vmix.inputs.ads}
+                  config={effective}
+                  dark={dark}
+                  mock={vmix.mock}
+                  builder={commandBuilder}
+                  onSave={async (cue) => {
+                    // A failed save rejects after its toast and leaves the dialog open.
+                    await cueOps.saveCue(cue);
+                    setEditorCueId(null);
+                  }}
+                  onDelete={(cueId) =>
+                    void cueOps.deleteCue(cueId).then(
+                      () => setEditorCueId(null),
+                      () => undefined,
+                    )
+                  }
+                  onClose={() => setEditorCueId(null)}
+                />
+              ) : null}
+              {dialog === 'logs' ? <LogViewer onClose={() => setDialog(null)} /> : null}
+              {dialog === 'planName' ? (
+                <PlanNameDialog
+                  initialName=""
+                  showName={plan?.header.sendung}
+                  fileName={filePath || undefined}
+                  onSave={(name) => {
+                    setDialog(null);
+                    void files.create(name);
+                  }}
+                  onClose={() => setDialog(null)}
+                />
+              ) : null}
+            </div>
+          </ExecutionProvider>
         </PlanStoreProvider>
       </ServicesProvider>
     </I18nProvider>
