@@ -18,7 +18,7 @@ export function switchShowLock(
 }
 
 /** How long the offer to lock stays: long enough to reach for the mouse after the start. */
-export const LOCK_OFFER_MS = 8000;
+export const LOCK_OFFER_MS = 6000;
 
 /**
  * The offer made when auto-playback starts while the timeline is unlocked: a toast with a
