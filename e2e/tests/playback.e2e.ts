@@ -100,6 +100,11 @@ test('auto-playback runs the cues against vMix in order, with their overlays, an
   await expect(page.getByTestId('playback-group')).toHaveAttribute('data-clock', 'worker');
   await expect.poll(() => stayAwake(page)).toBe(true);
   await expect(page.getByTestId('stay-awake-toggle')).toHaveText('☕');
+  // The start offers the show lock for longer than the other toasts stay; a click puts it away.
+  await page
+    .getByTestId('toast')
+    .filter({ has: page.getByTestId('lock-offer') })
+    .click();
   await expect(page.getByTestId('toast')).toHaveCount(0, { timeout: 4500 });
   await page
     .getByTestId('timeline')

@@ -113,6 +113,8 @@ async function setLength(page: Page, length: string) {
 
 /** Starts auto-playback at the first cue (a row's ▶, armed by the first click) and waits for its end. */
 async function runShow(page: Page, sim: VmixSim) {
+  // The end of an earlier run must not be taken for the end of this one.
+  await expect(toast(page, '⏹️ Playback ended')).toHaveCount(0, { timeout: 5000 });
   await clearSimRequests(sim);
   const play = row(page, 0).getByTestId('cue-play');
   await play.click();

@@ -12,10 +12,20 @@ import {
 
 export type ToastLevel = 'success' | 'error' | 'warning' | 'info';
 /**
- * Main view toasts sit top left, the settings dialog's and the cue editor's top right, and those
- * of the timeline's row buttons bottom right, beside the buttons and clear of the header.
+ * Where a toast goes. The main view's toasts ('left', the default) and those of the timeline's
+ * row buttons ('bottom-right') share one lane at the bottom right, above the timeline's footer
+ * and over the side panel (or the rows' text columns without one): never over the header, the
+ * timeline's toolbar or a row's buttons. The settings dialog's and the cue editor's sit top
+ * right, over their dialog's backdrop.
  */
 export type ToastPlacement = 'left' | 'right' | 'bottom-right';
+
+/** A button in a toast ("🔒 Lock"): a click runs it and closes the toast. */
+export interface ToastAction {
+  label: string;
+  run: () => void;
+  testId?: string;
+}
 
 const ICONS: Record<ToastLevel, string> = {
   success: '✅',
@@ -39,11 +49,18 @@ interface ToastItem {
   level: ToastLevel;
   text: string;
   placement: ToastPlacement;
+  action?: ToastAction;
 }
 
 export interface ToastApi {
   /** Shows `text` for `ms` (default 3000) and logs "[LEVEL] text" through `log`. */
-  show: (text: string, level?: string, ms?: number, placement?: ToastPlacement) => void;
+  show: (
+    text: string,
+    level?: string,
+    ms?: number,
+    placement?: ToastPlacement,
+    action?: ToastAction,
+  ) => void;
 }
 
 const ToastContext = createContext<ToastApi | null>(null);
@@ -79,7 +96,7 @@ export function ToastProvider({
   }, []);
 
   const show = useCallback<ToastApi['show']>(
-    (text, level, ms = 3000, placement = 'left') => {
+    (text, level, ms = 3000, placement = 'left', action) => {
       const kind = toastLevel(level);
       // One action, one toast: the same text at the same level and place while it is still
       // shown (a quick save is announced by the page and by the backend's "file-saved") only
@@ -102,7 +119,7 @@ export function ToastProvider({
         console.warn('toast log failed', error);
       }
       const id = nextId.current++;
-      shown.current = [...shown.current, { id, level: kind, text, placement }];
+      shown.current = [...shown.current, { id, level: kind, text, placement, action }];
       setItems(shown.current);
       timers.current.set(
         id,
@@ -122,10 +139,10 @@ export function ToastProvider({
 
   const api = useMemo(() => ({ show }), [show]);
 
-  const column = (placement: ToastPlacement) => (
-    <div className={`toasts toasts-${placement}`} aria-live="polite">
+  const column = (placements: readonly ToastPlacement[], className: string) => (
+    <div className={`toasts ${className}`} aria-live="polite" data-testid={className}>
       {items
-        .filter((t) => t.placement === placement)
+        .filter((t) => placements.includes(t.placement))
         .map((t) => (
           <div
             key={t.id}
@@ -133,6 +150,7 @@ export function ToastProvider({
             role={t.level === 'error' ? 'alert' : 'status'}
             data-testid="toast"
             data-level={t.level}
+            data-placement={t.placement}
             onClick={() => dismiss(t.id)}
           >
             {toastIcon(t.level, t.text) ? (
@@ -141,6 +159,20 @@ export function ToastProvider({
               </span>
             ) : null}
             <span className="toast-message">{t.text}</span>
+            {t.action ? (
+              <button
+                type="button"
+                className="toast-action"
+                data-testid={t.action.testId ?? 'toast-action'}
+                onClick={(event) => {
+                  event.stopPropagation();
+                  dismiss(t.id);
+                  t.action?.run();
+                }}
+              >
+                {t.action.label}
+              </button>
+            ) : null}
           </div>
         ))}
     </div>
@@ -149,9 +181,8 @@ export function ToastProvider({
   return (
     <ToastContext.Provider value={api}>
       {children}
-      {column('left')}
-      {column('right')}
-      {column('bottom-right')}
+      {column(['left', 'bottom-right'], 'toasts-lane')}
+      {column(['right'], 'toasts-right')}
     </ToastContext.Provider>
   );
 }

@@ -1,10 +1,26 @@
 import { createContext, useContext, useSyncExternalStore, type ReactNode } from 'react';
 import type { PlanState, PlanStore } from './planStore';
+import type { ShowLock } from './showLock';
+import { ShowLockProvider } from './useShowLock';
 
 const PlanStoreContext = createContext<PlanStore | null>(null);
 
-export function PlanStoreProvider({ value, children }: { value: PlanStore; children: ReactNode }) {
-  return <PlanStoreContext.Provider value={value}>{children}</PlanStoreContext.Provider>;
+/** The open plan for the views, and with `showLock` the lock that follows it. */
+export function PlanStoreProvider({
+  value,
+  showLock,
+  children,
+}: {
+  value: PlanStore;
+  showLock?: ShowLock;
+  children: ReactNode;
+}) {
+  const inner = showLock ? (
+    <ShowLockProvider value={showLock}>{children}</ShowLockProvider>
+  ) : (
+    children
+  );
+  return <PlanStoreContext.Provider value={value}>{inner}</PlanStoreContext.Provider>;
 }
 
 export function usePlanStore(): PlanStore {

@@ -73,16 +73,36 @@ describe('toast placement', () => {
   afterEach(() => vi.useRealTimers());
 
   it.each([
-    [undefined, 'toasts-left'],
+    // The main view's and the row buttons' toasts share the lane clear of header and toolbar.
+    [undefined, 'toasts-lane'],
     ['right', 'toasts-right'],
-    ['bottom-right', 'toasts-bottom-right'],
-  ] as const)('a toast placed %s lands in its own column', (placement, column) => {
+    ['bottom-right', 'toasts-lane'],
+  ] as const)('a toast placed %s lands in the column %s', (placement, column) => {
     const { show } = setup();
     show('Cut executed', 'success', 3000, placement);
     const toast = screen.getByTestId('toast');
     expect(toast.parentElement?.classList.contains(column)).toBe(true);
-    // The same text in another column is another toast (a row button and the main view).
+    // The same text from another place is another toast (a row button and the main view).
     show('Cut executed', 'success', 3000, placement === 'bottom-right' ? 'left' : 'bottom-right');
     expect(screen.getAllByTestId('toast')).toHaveLength(2);
+  });
+});
+
+describe("a toast's button", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('runs its action once and closes the toast; a click elsewhere on the toast only closes it', () => {
+    const { show } = setup();
+    const run = vi.fn();
+    show('Lock the timeline?', 'info', 8000, 'left', { label: 'Lock', run, testId: 'offer' });
+    act(() => screen.getByTestId('offer').click());
+    expect(run).toHaveBeenCalledTimes(1);
+    expect(screen.queryByTestId('toast')).toBeNull();
+
+    show('Lock the timeline?', 'info', 8000, 'left', { label: 'Lock', run, testId: 'offer' });
+    act(() => screen.getByTestId('toast').click());
+    expect(screen.queryByTestId('toast')).toBeNull();
+    expect(run).toHaveBeenCalledTimes(1);
   });
 });

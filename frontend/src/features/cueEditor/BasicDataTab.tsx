@@ -24,9 +24,14 @@ export interface BasicDataTabProps {
   onCalculateLength: () => void;
   /** Counts the lengths 🧮 wrote, so the field forgets what it said about the typed one. */
   calculations: number;
+  /** Under the show lock every field is shown and none can be changed. */
+  readOnly?: boolean;
 }
 
-/** The editorial fields of the cue. */
+/**
+ * The editorial fields of the cue. They sit in one fieldset: disabled, it disables every field
+ * and button inside, also those added later.
+ */
 export function BasicDataTab({
   cue,
   config,
@@ -35,6 +40,7 @@ export function BasicDataTab({
   onChange,
   onCalculateLength,
   calculations,
+  readOnly = false,
 }: BasicDataTabProps) {
   const { t } = useI18n();
   const column = config.live_grafik_column_name || t('timeline.liveGrafik');
@@ -42,7 +48,7 @@ export function BasicDataTab({
   const setOverlays = (cueOverlays: CueOverlay[]) => onChange({ cueOverlays });
 
   return (
-    <div className="ce-basic" data-testid="ce-basic">
+    <fieldset className="ce-basic" data-testid="ce-basic" disabled={readOnly}>
       <div className="ce-row">
         <div className="ce-duration">
           <ValidatedField
@@ -222,7 +228,7 @@ export function BasicDataTab({
           )}
         </Field>
       </fieldset>
-    </div>
+    </fieldset>
   );
 }
 

@@ -52,6 +52,8 @@ export interface CommandsTabProps {
   onSaveNow: () => void;
   /** Toasts of the editor (top right, logged). */
   say: (text: string, level: string, ms?: number) => void;
+  /** Under the show lock: the commands can be tried out (▶️), not added, moved or changed. */
+  readOnly?: boolean;
 }
 
 interface MenuState {
@@ -63,6 +65,7 @@ interface MenuState {
 /** The cue's vMix commands: add, reorder, try out, re-target, time, duplicate and remove. */
 export function CommandsTab(props: CommandsTabProps) {
   const { cue, dirty, choices, config, say } = props;
+  const readOnly = props.readOnly === true;
   const { t } = useI18n();
   const { bridge } = useServices();
   const { executor } = useExecution();
@@ -130,6 +133,7 @@ export function CommandsTab(props: CommandsTabProps) {
   };
 
   const onRemove = (id: string) => {
+    if (readOnly) return;
     const command = commands.find((c) => c.id === id);
     if (!command) {
       const message = t('messages.commandNotFound');
@@ -163,6 +167,7 @@ export function CommandsTab(props: CommandsTabProps) {
   };
 
   const drop = (to: number) => {
+    if (readOnly) return;
     const from = dragFrom.current;
     dragFrom.current = null;
     setDropOn(null);
@@ -180,15 +185,17 @@ export function CommandsTab(props: CommandsTabProps) {
           {dirty ? t('cueeditor.unsavedSuffix') : ''}
         </span>
         <span className="ce-toolbar-actions">
-          <button
-            type="button"
-            className="btn primary"
-            data-testid="ce-add-command"
-            disabled={!Builder}
-            onClick={() => setBuilderOpen(true)}
-          >
-            {t('cueeditor.addCommand')}
-          </button>
+          {readOnly ? null : (
+            <button
+              type="button"
+              className="btn primary"
+              data-testid="ce-add-command"
+              disabled={!Builder}
+              onClick={() => setBuilderOpen(true)}
+            >
+              {t('cueeditor.addCommand')}
+            </button>
+          )}
           {commands.length >= 2 ? (
             <FireButton
               className={`btn${executeAll.armed ? ' armed' : ''}`}
@@ -202,7 +209,7 @@ export function CommandsTab(props: CommandsTabProps) {
                 : t('cueeditor.executeAll', { count: sendable.length })}
             </FireButton>
           ) : null}
-          {dirty ? (
+          {dirty && !readOnly ? (
             <button
               type="button"
               className="btn"
@@ -227,15 +234,17 @@ export function CommandsTab(props: CommandsTabProps) {
             <li>{t('cueeditor.featureTransport')}</li>
             <li>{t('cueeditor.featureLineBreaks')}</li>
           </ul>
-          <button
-            type="button"
-            className="btn primary"
-            data-testid="ce-add-first-command"
-            disabled={!Builder}
-            onClick={() => setBuilderOpen(true)}
-          >
-            {t('cueeditor.addFirstCommand')}
-          </button>
+          {readOnly ? null : (
+            <button
+              type="button"
+              className="btn primary"
+              data-testid="ce-add-first-command"
+              disabled={!Builder}
+              onClick={() => setBuilderOpen(true)}
+            >
+              {t('cueeditor.addFirstCommand')}
+            </button>
+          )}
         </div>
       ) : (
         <ol className="ce-list" data-testid="ce-list">
@@ -247,13 +256,14 @@ export function CommandsTab(props: CommandsTabProps) {
               offsetMs={offsets[index] ?? null}
               armed={removal.armed === command.id}
               dropTarget={dropOn === index}
+              readOnly={readOnly}
               onDragStart={(event) => {
                 dragFrom.current = index;
                 event.dataTransfer.setData(COMMAND_DRAG_TYPE, String(index));
                 event.dataTransfer.effectAllowed = 'move';
               }}
               onDragOver={(event) => {
-                if (dragFrom.current === null) return;
+                if (readOnly || dragFrom.current === null) return;
                 event.preventDefault();
                 event.dataTransfer.dropEffect = 'move';
                 if (dropOn !== index) setDropOn(index);
@@ -281,6 +291,7 @@ export function CommandsTab(props: CommandsTabProps) {
           y={menu.y}
           choices={choices}
           onClose={() => setMenu(null)}
+          readOnly={readOnly}
           onExecute={() => void executeOne(menuCommand)}
           onChangeFunction={(fn) => {
             replace(changeFunction(menuCommand, fn, t('transport.menu.inputFallback')));
@@ -303,7 +314,7 @@ export function CommandsTab(props: CommandsTabProps) {
         />
       ) : null}
 
-      {durationFor ? (
+      {durationFor && !readOnly ? (
         <DurationDialog
           commandName={durationFor.name}
           initial={currentDurationText(durationFor, inputs, imageSeconds)}
@@ -319,7 +330,7 @@ export function CommandsTab(props: CommandsTabProps) {
         />
       ) : null}
 
-      {builderOpen && Builder ? (
+      {builderOpen && Builder && !readOnly ? (
         // The builder is a dialog of its own, with the cue's time and command count in its head.
         <Builder
           cue={cue}
@@ -342,6 +353,7 @@ interface CommandEntryProps {
   offsetMs: number | null;
   armed: boolean;
   dropTarget: boolean;
+  readOnly: boolean;
   onDragStart: (event: React.DragEvent) => void;
   onDragOver: (event: React.DragEvent) => void;
   onDragEnd: () => void;
@@ -378,7 +390,7 @@ function CommandEntry(props: CommandEntryProps) {
       className={`ce-entry${lineBreak ? ' line-break' : ''}${props.dropTarget ? ' drop-target' : ''}`}
       data-testid="ce-command"
       data-command-id={command.id}
-      draggable
+      draggable={!props.readOnly}
       onDragStart={props.onDragStart}
       onDragOver={props.onDragOver}
       onDragEnd={props.onDragEnd}
@@ -388,9 +400,11 @@ function CommandEntry(props: CommandEntryProps) {
         props.onMenu(event.clientX, event.clientY);
       }}
     >
-      <span className="ce-handle" title={t('cueeditor.dragToReorder')} aria-hidden="true">
-        ⋮⋮
-      </span>
+      {props.readOnly ? null : (
+        <span className="ce-handle" title={t('cueeditor.dragToReorder')} aria-hidden="true">
+          ⋮⋮
+        </span>
+      )}
       {lineBreak ? (
         <span className="ce-line-break">📍 {command.name}</span>
       ) : (
@@ -429,7 +443,7 @@ function CommandEntry(props: CommandEntryProps) {
           </FireButton>
         </>
       )}
-      {removeButton}
+      {props.readOnly ? null : removeButton}
     </li>
   );
 }

@@ -8,6 +8,7 @@ import type { VmixInput } from '../../model/vmix';
 import { Dialog } from '../../ui/Dialog';
 import { isCueLength } from '../../plan/lengthRule';
 import { useServices } from '../../ui/services';
+import { useShowLocked } from '../../plan/useShowLock';
 import type { CommandBuilderProps } from '../builder/types';
 import { BasicDataTab } from './BasicDataTab';
 import { CommandsTab } from './CommandsTab';
@@ -55,6 +56,9 @@ export function CueEditor(props: CueEditorProps) {
   const [saving, setSaving] = useState(false);
   const [calculations, setCalculations] = useState(0);
   const deletion = useTwoClick(CUE_DELETE_ARM_MS);
+  // Under the show lock the editor shows the cue and tries its commands out, and changes
+  // nothing: no field, no Save, no Delete, no command added, moved or removed.
+  const readOnly = useShowLocked();
 
   // Every new version of the cue goes through the loading rule, before it is drawn.
   const [loaded, setLoaded] = useState(props.cue);
@@ -102,6 +106,7 @@ export function CueEditor(props: CueEditorProps) {
   };
 
   const save = async () => {
+    if (readOnly) return;
     if (!(cue.live_grafik ?? '').trim()) {
       say(t('cueeditor.nameRequired'), 'error');
       return;
@@ -124,6 +129,7 @@ export function CueEditor(props: CueEditorProps) {
   };
 
   const deleteCue = () => {
+    if (readOnly) return;
     const name = cue.live_grafik || t('cueeditor.unnamed');
     if (!deletion.press(cue.id)) {
       say(t('transport.toast.deleteConfirm', { name }), 'warning', CUE_DELETE_ARM_MS);
@@ -156,27 +162,35 @@ export function CueEditor(props: CueEditorProps) {
             </span>
           ) : null}
         </div>
-        <div className="ce-actions">
-          <button
-            type="button"
-            className="btn primary"
-            data-testid="ce-save"
-            disabled={saving}
-            onClick={() => void save()}
-          >
-            {t('cueeditor.save')}
-            {dirty ? ' *' : ''}
-          </button>
-          <button
-            type="button"
-            className={`btn danger${deletion.armed ? ' armed' : ''}`}
-            data-testid="ce-delete"
-            data-armed={deletion.armed !== null || undefined}
-            onClick={deleteCue}
-          >
-            {deletion.armed ? t('cueeditor.confirmDelete') : t('cueeditor.delete')}
-          </button>
-        </div>
+        {readOnly ? (
+          <div className="ce-actions">
+            <span className="lock-note" data-testid="ce-read-only">
+              {t('showLock.readOnly')}
+            </span>
+          </div>
+        ) : (
+          <div className="ce-actions">
+            <button
+              type="button"
+              className="btn primary"
+              data-testid="ce-save"
+              disabled={saving}
+              onClick={() => void save()}
+            >
+              {t('cueeditor.save')}
+              {dirty ? ' *' : ''}
+            </button>
+            <button
+              type="button"
+              className={`btn danger${deletion.armed ? ' armed' : ''}`}
+              data-testid="ce-delete"
+              data-armed={deletion.armed !== null || undefined}
+              onClick={deleteCue}
+            >
+              {deletion.armed ? t('cueeditor.confirmDelete') : t('cueeditor.delete')}
+            </button>
+          </div>
+        )}
       </div>
 
       <div className="ce-tabs" role="tablist">
@@ -207,6 +221,7 @@ export function CueEditor(props: CueEditorProps) {
             onChange={change}
             onCalculateLength={calculateLength}
             calculations={calculations}
+            readOnly={readOnly}
           />
         ) : (
           <CommandsTab
@@ -219,6 +234,7 @@ export function CueEditor(props: CueEditorProps) {
             onCommands={changeCommands}
             onSaveNow={() => void save()}
             say={say}
+            readOnly={readOnly}
           />
         )}
       </div>

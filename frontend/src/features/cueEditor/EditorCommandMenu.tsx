@@ -28,6 +28,8 @@ export interface EditorCommandMenuProps {
   /** One click of the two that remove the command. */
   onDelete: () => void;
   onClose: () => void;
+  /** Under the show lock: Execute alone. */
+  readOnly?: boolean;
 }
 
 /** The right-click menu of an entry of the cue editor's command list. */
@@ -56,29 +58,33 @@ export function EditorCommandMenu(props: EditorCommandMenuProps) {
       <MenuButton id="execute" onClick={then(props.onExecute)}>
         {t('transport.menu.execute')}
       </MenuButton>
-      <MenuField label={t('transport.menu.changeCommand')}>
-        <FunctionSelect
-          fn={command.vmixCommand}
-          groups={EDITOR_COMMAND_GROUPS}
-          onChange={(fn) => then(() => props.onChangeFunction(fn))()}
-        />
-      </MenuField>
-      <MenuField label={t('transport.menu.changeInput')}>
-        <InputSelect
-          command={command}
-          env={props.choices}
-          onChange={(value) => then(() => props.onChangeInput(value))()}
-        />
-      </MenuField>
-      <MenuButton id="duration" onClick={then(props.onChangeDuration)}>
-        {t('transport.menu.changeDuration')}
-      </MenuButton>
-      <MenuButton id="duplicate" onClick={then(props.onDuplicate)}>
-        {t('transport.menu.duplicate')}
-      </MenuButton>
-      <MenuButton id="delete" onClick={then(props.onDelete)} danger>
-        {t('transport.menu.delete')}
-      </MenuButton>
+      {props.readOnly ? null : (
+        <>
+          <MenuField label={t('transport.menu.changeCommand')}>
+            <FunctionSelect
+              fn={command.vmixCommand}
+              groups={EDITOR_COMMAND_GROUPS}
+              onChange={(fn) => then(() => props.onChangeFunction(fn))()}
+            />
+          </MenuField>
+          <MenuField label={t('transport.menu.changeInput')}>
+            <InputSelect
+              command={command}
+              env={props.choices}
+              onChange={(value) => then(() => props.onChangeInput(value))()}
+            />
+          </MenuField>
+          <MenuButton id="duration" onClick={then(props.onChangeDuration)}>
+            {t('transport.menu.changeDuration')}
+          </MenuButton>
+          <MenuButton id="duplicate" onClick={then(props.onDuplicate)}>
+            {t('transport.menu.duplicate')}
+          </MenuButton>
+          <MenuButton id="delete" onClick={then(props.onDelete)} danger>
+            {t('transport.menu.delete')}
+          </MenuButton>
+        </>
+      )}
     </MenuBox>
   );
 }

@@ -6,6 +6,40 @@ import type { LayoutMode } from '../../plan/planStore';
 import { usePlanState, usePlanStore } from '../../plan/usePlanState';
 import type { OpenDialog } from './MainView';
 import { LINK_STATUS_VIEW, linkStatus } from './connection';
+import { useShowLock, useShowLocked } from '../../plan/useShowLock';
+import { switchShowLock } from './showLockSwitch';
+
+/**
+ * The show lock's switch: 🔓 and its word while the timeline can be edited, and while it is
+ * locked a filled 🔒 badge that stays in words when the header runs out of room.
+ */
+function ShowLockToggle() {
+  const { t } = useI18n();
+  const { notify } = useServices();
+  const lock = useShowLock();
+  const locked = useShowLocked();
+  if (!lock) return null;
+  const label = t(locked ? 'showLock.locked' : 'showLock.unlocked');
+  const [icon, text] = splitIcon(label);
+  const tooltip = t(locked ? 'showLock.unlockTooltip' : 'showLock.lockTooltip');
+  return (
+    <button
+      type="button"
+      className={`btn lock-toggle${locked ? ' locked' : ''}`}
+      aria-pressed={locked}
+      title={tooltip}
+      aria-label={`${label}: ${tooltip}`}
+      data-testid="show-lock"
+      data-locked={locked}
+      onClick={() => switchShowLock(lock, !locked, notify, t)}
+    >
+      <span aria-hidden="true">{icon}</span>{' '}
+      <span className={locked ? 'lock-text' : 'btn-text major'} aria-hidden="true">
+        {text}
+      </span>
+    </button>
+  );
+}
 
 /** Local time, 24-hour HH:MM:SS, whatever the UI language (German digits and colons). */
 export function formatClock(date: Date): string {
@@ -269,6 +303,7 @@ export function HeaderBar(p: HeaderBarProps) {
               ) : null}
               <MajorLabel label={t('menu.close')} />
             </button>
+            <ShowLockToggle />
           </>
         ) : null}
         <span className="spacer" />

@@ -4,6 +4,7 @@ import { htmlDir, htmlLang } from '../../i18n/locale';
 import type { Config } from '../../model/config';
 import type { PlanStore } from '../../plan/planStore';
 import { PlanStoreProvider } from '../../plan/usePlanState';
+import { ShowLock } from '../../plan/showLock';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
 import { enrichInputs } from '../../vmix/enrichInputs';
 import { AnswerWatch } from '../../vmix/answerWatch';
@@ -25,7 +26,9 @@ import { HeaderBar } from './HeaderBar';
 import { VmixSlow } from '../timeline/VmixSlow';
 import { ShowStatus } from './ShowStatus';
 import { LoadingScreen } from './LoadingScreen';
+import { offerShowLock, switchShowLock } from './showLockSwitch';
 import { SidePanel } from './SidePanel';
+import { placeToastLane, TOAST_LANE_VARS } from './toastLane';
 import { UpdateBanner } from './UpdateBanner';
 import { usePlanFiles } from './usePlanFiles';
 import { useShortcuts } from './useShortcuts';
@@ -96,24 +99,30 @@ export function MainView({
     document.title = documentTitle(filePath, modified);
   }, [filePath, modified]);
 
-  // Toasts start below the header bar (and the update banner above it), never over the clock
-  // or the vMix badge; the main area's top follows both when they change height.
+  // The toasts' lane (see styles.css): measured from the main area, the timeline's rows and
+  // footer and the side panel, again whenever one of them changes size or the layout changes.
   const loaded = config !== null;
+  const hasPlan = plan !== null;
   useEffect(() => {
     const area = mainAreaRef.current;
     if (!area) return;
     const root = document.documentElement;
-    const place = () =>
-      root.style.setProperty('--toast-top', `${area.getBoundingClientRect().top + 12}px`);
+    const place = () => placeToastLane(area, root);
     place();
-    if (typeof ResizeObserver === 'undefined') return; // jsdom has none
+    window.addEventListener('resize', place);
+    if (typeof ResizeObserver === 'undefined') {
+      return () => window.removeEventListener('resize', place); // jsdom has none
+    }
     const observer = new ResizeObserver(place);
     observer.observe(area);
+    for (const part of area.querySelectorAll('.tl-scroll, .tl-footer, .side-panel'))
+      observer.observe(part);
     return () => {
       observer.disconnect();
-      root.style.removeProperty('--toast-top');
+      window.removeEventListener('resize', place);
+      for (const name of TOAST_LANE_VARS) root.style.removeProperty(name);
     };
-  }, [loaded]);
+  }, [loaded, hasPlan, layout]);
 
   const backendLost = useBackendLost(bridge);
   const vmix = useVmixLink(config, services, () =>
@@ -155,6 +164,9 @@ export function MainView({
     );
   }, [bridge, store]);
 
+  // The show lock follows the open plan. Connected before the store (see ShowLock.connect).
+  const showLock = useMemo(() => new ShowLock(store), [store]);
+  useEffect(() => showLock.connect(bridge), [showLock, bridge]);
   // The backend's document events: the store follows the file, its mark and the recent list.
   useEffect(() => store.connect(), [store]);
 
@@ -299,6 +311,21 @@ export function MainView({
     selectedCueId,
   });
 
+  // A run that starts while the timeline is unlocked offers the lock; the start waits for nothing.
+  useEffect(() => {
+    // A run is on from its start until it stops; a pause and its resume are the same run.
+    const running = () => {
+      const state = playback.getState();
+      return state.playing || state.paused;
+    };
+    let wasRunning = running();
+    return playback.subscribe(() => {
+      const now = running();
+      if (now && !wasRunning) offerShowLock(showLock, notify, latest.current.t);
+      wasRunning = now;
+    });
+  }, [playback, showLock, notify, latest]);
+
   // Every send of a run would fail without the backend, one toast after another: the run stops
   // (a scheduled start too) and the plan stays on screen.
   useEffect(() => {
@@ -317,6 +344,7 @@ export function MainView({
     refresh: vmix.refresh,
     executor: execution.executor,
     files,
+    toggleLock: () => switchShowLock(showLock, !showLock.isLocked(), notify, t),
   });
 
   const servicesValue = services;
@@ -348,7 +376,7 @@ export function MainView({
   return (
     <I18nProvider language={language}>
       <ServicesProvider value={servicesValue}>
-        <PlanStoreProvider value={store}>
+        <PlanStoreProvider value={store} showLock={showLock}>
           <ExecutionProvider value={execution}>
             <div className="main-view" data-testid="main-view" data-layout={layout}>
               <BackendLostBanner lost={backendLost} />
@@ -390,8 +418,6 @@ export function MainView({
                     plan={plan}
                     config={effective}
                     dark={dark}
-                    // How edit mode is switched is not settled yet; the operator edits in place.
-                    editMode
                     mainInputs={mainInputs}
                     adsInputs={vmix.inputs.ads}
                     mainService={vmix.services.main}

@@ -12,7 +12,11 @@ export type ShortcutAction =
   | { group: 'A'; kind: 'preview'; input: number; log: string }
   | { group: 'A'; kind: 'cut'; log: string }
   | { group: 'A'; kind: 'overlay'; channel: number }
-  | { group: 'B'; kind: 'open' | 'append' | 'saveAs' | 'save' | 'close'; log: string };
+  | { group: 'B'; kind: 'open' | 'append' | 'saveAs' | 'save' | 'close'; log: string }
+  | { group: 'C'; kind: 'lock'; log: string };
+
+/** The show lock's key: K, a letter no vMix or file shortcut uses (L is Loop). */
+export const LOCK_KEY = 'k';
 
 export interface KeyInfo {
   key: string;
@@ -111,6 +115,7 @@ export function shortcutFor(e: KeyInfo): ShortcutAction | null {
     return { group: 'A', kind: 'preview', input: n, log: `Keyboard shortcut: Preview Input ${n}` };
   }
   if (key === 'c') return { group: 'A', kind: 'cut', log: 'Keyboard shortcut: Cut/Take' };
+  if (key === LOCK_KEY) return { group: 'C', kind: 'lock', log: 'Keyboard shortcut: Show lock' };
   return null;
 }
 

@@ -30,6 +30,8 @@ export interface ShortcutDeps {
     saveAs(): Promise<void>;
     close(): Promise<void>;
   };
+  /** Turns the show lock on or off. */
+  toggleLock?: () => void;
 }
 
 const send = (deps: ShortcutDeps, fn: string, params: Record<string, string>) =>
@@ -117,8 +119,19 @@ export function useShortcuts(deps: ShortcutDeps): void {
         return;
       }
 
-      if (d.config?.keyboard_shortcuts_enabled === false || !d.connected) return;
+      if (d.config?.keyboard_shortcuts_enabled === false) return;
       if (isInDialog(e.target) || isInDialog(document.activeElement)) return;
+      // The lock is the page's own: it works without vMix, once per press, with a plan open.
+      if (action.group === 'C') {
+        if (!d.plan || !d.toggleLock) return;
+        e.preventDefault();
+        e.stopPropagation();
+        if (e.repeat) return;
+        void log(action.log);
+        d.toggleLock();
+        return;
+      }
+      if (!d.connected) return;
       e.preventDefault();
       e.stopPropagation();
       // A held key sends once: the repeats the keyboard makes are still ours, but go nowhere.

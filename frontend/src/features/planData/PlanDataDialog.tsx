@@ -1,6 +1,7 @@
 import { useI18n, type I18n } from '../../i18n/I18n';
 import type { Plan, PlanHeader } from '../../model/plan';
 import { usePlanStore } from '../../plan/usePlanState';
+import { useShowLocked } from '../../plan/useShowLock';
 import { Dialog } from '../../ui/Dialog';
 import { HeaderEditor } from './HeaderEditor';
 import './planData.css';
@@ -11,7 +12,10 @@ import './planData.css';
  */
 export function PlanDataDialog({ plan, onClose }: { plan: Plan; onClose: () => void }) {
   const store = usePlanStore();
+  // Under the show lock the plan data is shown, not changed: one disabled fieldset holds it all.
+  const locked = useShowLocked();
   const change = (patch: Partial<Plan>) => {
+    if (locked) return;
     store.change(patch).catch((error: unknown) => console.warn('MarkPlanAsModified', error));
   };
   const onRename = (name: string) => change({ name });
@@ -25,16 +29,25 @@ export function PlanDataDialog({ plan, onClose }: { plan: Plan; onClose: () => v
       testId="plan-data-dialog"
       className="pd-dialog"
     >
-      <label className="field pd-name">
-        <span>{t('planName.label')}</span>
-        <input
-          data-testid="plan-data-name"
-          value={plan.name ?? ''}
-          placeholder={t('planName.placeholder')}
-          onChange={(e) => onRename(e.target.value)}
-        />
-      </label>
-      <HeaderEditor header={plan.header} cues={plan.cues} onChange={onHeaderChange} />
+      {locked ? (
+        <p className="pd-locked">
+          <span className="lock-note" data-testid="plan-data-read-only">
+            {t('showLock.readOnly')}
+          </span>
+        </p>
+      ) : null}
+      <fieldset className="pd-fields" disabled={locked}>
+        <label className="field pd-name">
+          <span>{t('planName.label')}</span>
+          <input
+            data-testid="plan-data-name"
+            value={plan.name ?? ''}
+            placeholder={t('planName.placeholder')}
+            onChange={(e) => onRename(e.target.value)}
+          />
+        </label>
+        <HeaderEditor header={plan.header} cues={plan.cues} onChange={onHeaderChange} />
+      </fieldset>
     </Dialog>
   );
 }

@@ -1,6 +1,7 @@
 // "vMix Categories": switches the category tab of vMix's operator view, under the plan's own
 // names for the tabs.
 import { useState } from 'react';
+import { useShowLocked } from '../../plan/useShowLock';
 import { useI18n } from '../../i18n/I18n';
 import { FireButton } from '../../ui/FireButton';
 import {
@@ -19,7 +20,10 @@ export interface CategoryPopoverProps {
 
 export function CategoryPopover({ labels, onLabels, onSelect }: CategoryPopoverProps) {
   const { t } = useI18n();
-  const [editing, setEditing] = useState(false);
+  // Under the show lock the categories fire; their labels (kept in the plan) stay as they are.
+  const locked = useShowLocked();
+  const [editingNow, setEditing] = useState(false);
+  const editing = editingNow && !locked;
   // The fields keep what is typed (a trailing blank while typing "Red Team"); the header gets
   // the trimmed label.
   const [drafts, setDrafts] = useState<Record<string, string>>({});
@@ -33,18 +37,20 @@ export function CategoryPopover({ labels, onLabels, onSelect }: CategoryPopoverP
     <div className="st-popover st-categories" role="dialog" data-testid="category-popover">
       <div className="st-title-row">
         <h3 className="st-title">{t('timeline.categories.title')}</h3>
-        <button
-          type="button"
-          className={`st-small${editing ? ' on' : ''}`}
-          data-testid="category-edit-labels"
-          aria-pressed={editing}
-          onClick={() => {
-            setDrafts({});
-            setEditing(!editing);
-          }}
-        >
-          {t('timeline.categories.editLabels')}
-        </button>
+        {locked ? null : (
+          <button
+            type="button"
+            className={`st-small${editing ? ' on' : ''}`}
+            data-testid="category-edit-labels"
+            aria-pressed={editing}
+            onClick={() => {
+              setDrafts({});
+              setEditing(!editing);
+            }}
+          >
+            {t('timeline.categories.editLabels')}
+          </button>
+        )}
       </div>
       {editing ? (
         <div className="st-label-fields" data-testid="category-label-fields">

@@ -1,5 +1,6 @@
 // "Show Overlays": which input each of the 8 overlay channels shows during auto-playback.
 import { groupOverlayInputs } from '../../catalog/inputKinds';
+import { useShowLocked } from '../../plan/useShowLock';
 import { useI18n } from '../../i18n/I18n';
 import type { PlanHeader } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
@@ -26,8 +27,11 @@ export function OverlayPopover({ header, inputs, onUpdateHeader, onToggle }: Ove
   const channels = showOverlayChannels(header);
   const groups = groupOverlayInputs(inputs);
   const known = new Set(inputs.map((input) => input.key));
-  const change = (n: number, patch: ChannelPatch) =>
-    onUpdateHeader(withChannelChange(header, n, patch));
+  // Under the show lock the channels fire (⚡); what they hold (kept in the plan) stays.
+  const locked = useShowLocked();
+  const change = (n: number, patch: ChannelPatch) => {
+    if (!locked) onUpdateHeader(withChannelChange(header, n, patch));
+  };
 
   return (
     <div className="st-popover st-overlays" role="dialog" data-testid="overlay-popover">
@@ -48,6 +52,7 @@ export function OverlayPopover({ header, inputs, onUpdateHeader, onToggle }: Ove
               <select
                 className="st-select"
                 data-testid={`overlay-input-${n}`}
+                disabled={locked}
                 value={key}
                 onChange={(e) => change(n, { inputKey: e.target.value })}
               >
@@ -71,7 +76,7 @@ export function OverlayPopover({ header, inputs, onUpdateHeader, onToggle }: Ove
                 data-testid={`overlay-active-${n}`}
                 aria-pressed={channel.active}
                 title={t('overlay.activeTooltip')}
-                disabled={!canToggleActive(channel)}
+                disabled={locked || !canToggleActive(channel)}
                 onClick={() => change(n, { active: !channel.active })}
               >
                 {channel.active ? t('overlay.on') : t('overlay.off')}
@@ -90,6 +95,7 @@ export function OverlayPopover({ header, inputs, onUpdateHeader, onToggle }: Ove
                 className={`st-small st-mode${noCue ? ' no-cue' : ''}`}
                 data-testid={`overlay-mode-${n}`}
                 data-mode={noCue ? 'no_cue' : 'always'}
+                disabled={locked}
                 title={noCue ? t('overlay.modeNoCueTooltip') : t('overlay.modeAlwaysTooltip')}
                 onClick={() => change(n, { mode: nextMode(channel.mode) })}
               >

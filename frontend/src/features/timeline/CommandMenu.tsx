@@ -64,7 +64,11 @@ export interface CommandMenuProps {
   y: number;
   /** The whole menu (right click), or the list-duration menu of a thumbnail's ⏱. */
   kind?: 'command' | 'measure';
-  /** Edit entries (change, duplicate, delete, durations) are offered only in edit mode. */
+  /**
+   * Edit entries (change, duplicate, delete, durations, transition, list item, measuring) are
+   * offered only in edit mode; a measurement writes the durations into the plan, so it is an
+   * edit too. Outside edit mode the menu offers Execute alone, and ⏱'s menu does not open.
+   */
   editMode: boolean;
   env: CommandMenuEnv;
   /** The cue with its changed commands, to be stored through the main view's update cue. */
@@ -236,6 +240,7 @@ export function CommandMenu(props: CommandMenuProps) {
   );
 
   if (props.kind === 'measure') {
+    if (!editMode) return null;
     return (
       <MenuBox boxRef={menuRef} testId="measure-menu" x={props.x} y={props.y} command={command}>
         {measureItem}

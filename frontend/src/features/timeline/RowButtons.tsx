@@ -38,6 +38,7 @@ export interface RowEnv {
   thumbSize: ThumbSize;
   /** The effective default image duration in seconds: a still's play time. */
   imageSeconds: number;
+  /** Off under the show lock: the buttons fire, nothing offers an edit. */
   editMode: boolean;
   openMenu: (cueId: string, command: VmixCommand, x: number, y: number, kind: MenuKind) => void;
   updateCue: (cue: CueItem) => void;
@@ -196,7 +197,7 @@ const ThumbButton = memo(function ThumbButton({
         onClick={(event) => event.stopPropagation()}
         onKeyDown={(event) => event.stopPropagation()}
       >
-        {command.vmixCommand === 'SelectIndex' ? (
+        {command.vmixCommand === 'SelectIndex' && env.editMode ? (
           <button
             type="button"
             title={t('timeline.measureMenu')}
@@ -371,7 +372,9 @@ const LEGACY_ICONS: Record<string, string> = {
 
 function TextLinks({ cue, env }: { cue: CueItem; env: RowEnv }) {
   const { t } = useI18n();
-  const [adding, setAdding] = useState(false);
+  const [addingNow, setAdding] = useState(false);
+  // A form left open when the lock comes on closes with it.
+  const adding = addingNow && env.editMode;
   const [text, setText] = useState('');
   const [choice, setChoice] = useState('');
   const links = cue.textLinks ?? [];

@@ -69,6 +69,9 @@ export const TimelineRow = memo(function TimelineRow({
   const [inputOver, setInputOver] = useState(false);
   const select = () => actions.select(cue);
   const hasCommands = (cue.vmixCommands ?? []).length > 0;
+  // Under the show lock nothing is dragged or dropped here: without preventDefault the browser
+  // refuses the drop, and the handlers ignore one that arrives anyway.
+  const editable = env.editMode;
   const tvAudio = [
     cue.velmar_tv ? t('timeline.tv', { text: cue.velmar_tv }) : '',
     cue.notes ? t('timeline.audio', { text: cut(cue.notes) }) : '',
@@ -98,7 +101,7 @@ export const TimelineRow = memo(function TimelineRow({
       data-playing={playing || undefined}
       data-paused={(playing && paused) || undefined}
       onDragOver={(event) => {
-        if (!hasType(event, CUE_DRAG_TYPE)) return;
+        if (!editable || !hasType(event, CUE_DRAG_TYPE)) return;
         event.preventDefault();
         event.dataTransfer.dropEffect = 'move';
         if (!dropTarget) setDropTarget(true);
@@ -107,7 +110,7 @@ export const TimelineRow = memo(function TimelineRow({
       onDrop={(event) => {
         setDropTarget(false);
         const from = event.dataTransfer.getData(CUE_DRAG_TYPE);
-        if (from === '') return;
+        if (!editable || from === '') return;
         event.preventDefault();
         const fromIndex = Number(from);
         if (Number.isInteger(fromIndex) && fromIndex !== index) actions.reorder(fromIndex, index);
@@ -117,20 +120,27 @@ export const TimelineRow = memo(function TimelineRow({
         <span className="tl-pos-number" onClick={select}>
           {playing ? (paused ? '⏸️' : '▶️') : cue.pos}
         </span>
-        <span
-          className="tl-handle"
-          draggable
-          title={t('timeline.dragToReorder')}
-          data-testid="drag-handle"
-          onDragStart={(event) => {
-            event.dataTransfer.setData(CUE_DRAG_TYPE, String(index));
-            event.dataTransfer.effectAllowed = 'move';
-            setDragging(true);
-          }}
-          onDragEnd={() => setDragging(false)}
-        >
-          ⋮⋮
-        </span>
+        {editable ? (
+          <span
+            className="tl-handle"
+            draggable
+            title={t('timeline.dragToReorder')}
+            data-testid="drag-handle"
+            onDragStart={(event) => {
+              event.dataTransfer.setData(CUE_DRAG_TYPE, String(index));
+              event.dataTransfer.effectAllowed = 'move';
+              setDragging(true);
+            }}
+            onDragEnd={() => setDragging(false)}
+          >
+            ⋮⋮
+          </span>
+        ) : (
+          // Holds the handle's place, so the row does not shift when the lock comes on.
+          <span className="tl-handle tl-handle-off" aria-hidden="true">
+            ⋮⋮
+          </span>
+        )}
         <FireButton
           className={`tl-play${armed ? ' armed' : ''}`}
           data-testid="cue-play"
@@ -193,7 +203,7 @@ export const TimelineRow = memo(function TimelineRow({
             ⚠️ ({cue.laenge})
           </div>
         )}
-        {hasCommands ? (
+        {hasCommands && editable ? (
           <button
             type="button"
             className="tl-icon"
@@ -219,7 +229,7 @@ export const TimelineRow = memo(function TimelineRow({
         className={`tl-segment${inputOver ? ' input-over' : ''}`}
         data-testid="segment-cell"
         onDragOver={(event) => {
-          if (hasType(event, CUE_DRAG_TYPE)) return;
+          if (!editable || hasType(event, CUE_DRAG_TYPE)) return;
           event.preventDefault();
           event.dataTransfer.dropEffect = 'copy';
           if (!inputOver) setInputOver(true);
@@ -228,6 +238,7 @@ export const TimelineRow = memo(function TimelineRow({
         onDrop={(event) => {
           setInputOver(false);
           if (hasType(event, CUE_DRAG_TYPE)) return; // the row takes it: a reorder
+          if (!editable) return;
           event.preventDefault();
           event.stopPropagation();
           const data = event.dataTransfer;

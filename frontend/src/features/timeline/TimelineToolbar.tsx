@@ -127,6 +127,8 @@ export interface TimelineToolbarProps {
   /** null while the thumbnail server is off: size and refresh are hidden. */
   onRefreshThumbnails: (() => Promise<void>) | null;
   onAddCue: () => void;
+  /** The show lock is on: no new cue, and the toolbar says why. */
+  locked?: boolean;
   /** The show tools (categories, overlays, replay), drawn after the playback group. */
   tools?: React.ReactNode;
 }
@@ -263,7 +265,19 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
         </>
       ) : null}
       <span className="spacer" />
-      <button type="button" className="btn primary" data-testid="add-cue" onClick={props.onAddCue}>
+      {props.locked ? (
+        <span className="lock-note" data-testid="timeline-locked">
+          {t('showLock.readOnly')}
+        </span>
+      ) : null}
+      <button
+        type="button"
+        className="btn primary"
+        data-testid="add-cue"
+        disabled={props.locked}
+        title={props.locked ? t('showLock.unlockTooltip') : undefined}
+        onClick={props.onAddCue}
+      >
         {t('timeline.addCue')}
       </button>
       {scheduling ? (

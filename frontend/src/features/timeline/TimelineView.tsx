@@ -19,6 +19,7 @@ import { errorText, useServices } from '../../ui/services';
 import { useLatest } from '../../ui/useLatest';
 import type { VmixApiService } from '../../vmix/VmixApiService';
 import type { PlaybackApi, PlaybackWait } from '../../playback/playbackApi';
+import { useShowLocked } from '../../plan/useShowLock';
 import { isInDialog, isTypingTarget } from '../main/shortcuts';
 import { ShowTools } from '../showTools/ShowTools';
 import { CommandMenu, type CommandMenuEnv } from './CommandMenu';
@@ -46,7 +47,6 @@ export interface TimelineViewProps {
   /** The effective configuration (settings with the plan's overrides). */
   config: Config;
   dark: boolean;
-  editMode: boolean;
   mainInputs: readonly VmixInput[];
   adsInputs: readonly VmixInput[];
   mainService: VmixApiService | undefined;
@@ -90,7 +90,11 @@ export function TimelineView(props: TimelineViewProps) {
   const [armed, setArmed] = useState<{ cueId: string; at: number } | null>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const state = useSyncExternalStore(playback.subscribe, playback.getState);
-  const latest = useLatest({ props, armed });
+  // Under the show lock the timeline fires but edits nothing: no edit entries, no ➕/🗑️, no
+  // drag, no drop, no 🧮, no measuring and no new cue.
+  const locked = useShowLocked();
+  const editMode = !locked;
+  const latest = useLatest({ props, armed, editMode });
   const scrollRef = useRef<HTMLDivElement>(null);
 
   // An armed ▶ falls back after its window, so a late second click arms again.
@@ -145,6 +149,7 @@ export function TimelineView(props: TimelineViewProps) {
         }
       },
       calculateLength: (cue) => {
+        if (!latest.current.editMode) return;
         const length = lengthFromCommands(
           cue.vmixCommands ?? [],
           latest.current.props.mainInputs,
@@ -163,10 +168,12 @@ export function TimelineView(props: TimelineViewProps) {
         );
       },
       reorder: (from, to) => {
+        if (!latest.current.editMode) return;
         latest.current.props.onReorder(from, to);
         notify(t('timeline.cueMoved', { from: from + 1, to: to + 1 }), 'success');
       },
       dropInput: (cueId, getData) => {
+        if (!latest.current.editMode) return;
         const cue = cueById(cueId);
         if (!cue) {
           notify(t('messages.cueNotFound'), 'error');
@@ -204,7 +211,7 @@ export function TimelineView(props: TimelineViewProps) {
     [latest, notify, t, cueById, defaultImage],
   );
 
-  const { editMode, mainMock, adsMock } = props;
+  const { mainMock, adsMock } = props;
   const mainInputs = useStableInputs(props.mainInputs);
   const adsInputs = useStableInputs(props.adsInputs);
   const showThumbnails = config.snapshot_proxy_enabled || mainMock || adsMock;
@@ -216,7 +223,10 @@ export function TimelineView(props: TimelineViewProps) {
       thumbSize,
       imageSeconds: defaultImageSec,
       editMode,
-      openMenu: (cueId, command, x, y, kind) => setMenu({ cueId, command, x, y, kind }),
+      openMenu: (cueId, command, x, y, kind) => {
+        if (kind === 'measure' && !latest.current.editMode) return;
+        setMenu({ cueId, command, x, y, kind });
+      },
       updateCue: (cue) => latest.current.props.onUpdateCue(cue),
     }),
     [mainInputs, adsInputs, showThumbnails, thumbSize, defaultImageSec, editMode, latest],
@@ -275,6 +285,7 @@ export function TimelineView(props: TimelineViewProps) {
         onThumbSize={setThumbSize}
         onRefreshThumbnails={config.snapshot_proxy_enabled ? refreshThumbnails : null}
         onAddCue={props.onAddCue}
+        locked={locked}
         tools={
           <ShowTools
             header={plan.header}

@@ -15,6 +15,8 @@ import { CommandBuilder } from '../../builder/CommandBuilder';
 import type { CommandBuilderProps } from '../../builder/types';
 import { fallbackConfig } from '../../main/effectiveConfig';
 import { useShortcuts } from '../../main/useShortcuts';
+import { ShowLockProvider } from '../../../plan/useShowLock';
+import { showLockFor } from '../../../testing/showLock';
 import { CueEditor } from '../CueEditor';
 
 const clip = testInput({ key: 'clip', number: 3, title: 'Clip.mp4', duration: 30_000 });
@@ -65,6 +67,8 @@ interface Setup {
   builder?: boolean | 'real';
   onSave?: (cue: CueItem) => Promise<void>;
   execute?: Executor['execute'];
+  /** The show lock is on. */
+  locked?: boolean;
 }
 
 function setup({
@@ -74,7 +78,9 @@ function setup({
   builder = true,
   onSave,
   execute: run,
+  locked = false,
 }: Setup = {}) {
+  const lock = showLockFor(locked);
   const notify = vi.fn<Services['notify']>();
   const call = vi.fn((..._args: unknown[]) => Promise.resolve(null));
   const execute = vi.fn<Executor['execute']>(
@@ -90,20 +96,22 @@ function setup({
   const ui = (shown: CueItem) => (
     <I18nProvider language="EN">
       <ServicesProvider value={services}>
-        <ExecutionProvider value={execution}>
-          <CueEditor
-            cue={shown}
-            mainInputs={[camera, clip]}
-            adsInputs={[]}
-            config={{ ...config, live_grafik_column_name: columnName }}
-            dark={dark}
-            mock={{ main: false, ads: false }}
-            onSave={save}
-            onDelete={onDelete}
-            onClose={vi.fn()}
-            builder={builder === 'real' ? CommandBuilder : builder ? FakeBuilder : undefined}
-          />
-        </ExecutionProvider>
+        <ShowLockProvider value={lock}>
+          <ExecutionProvider value={execution}>
+            <CueEditor
+              cue={shown}
+              mainInputs={[camera, clip]}
+              adsInputs={[]}
+              config={{ ...config, live_grafik_column_name: columnName }}
+              dark={dark}
+              mock={{ main: false, ads: false }}
+              onSave={save}
+              onDelete={onDelete}
+              onClose={vi.fn()}
+              builder={builder === 'real' ? CommandBuilder : builder ? FakeBuilder : undefined}
+            />
+          </ExecutionProvider>
+        </ShowLockProvider>
       </ServicesProvider>
     </I18nProvider>
   );
@@ -647,5 +655,54 @@ describe('keys typed into the editor', () => {
     await user.keyboard('rn');
     expect(executeCommand).not.toHaveBeenCalled();
     expect(screen.getByTestId('ce-live-grafik')).toHaveProperty('value', 'Openerr1c ');
+  });
+});
+
+describe('under the show lock', () => {
+  const present = (ids: string[]) => ids.filter((id) => screen.queryAllByTestId(id).length > 0);
+  const EDITS = ['ce-save', 'ce-delete', 'ce-add-command', 'ce-remove'];
+
+  it.each([
+    [false, EDITS, ['menu-execute', 'menu-duration', 'menu-duplicate', 'menu-delete'], true],
+    [true, [], ['menu-execute'], false],
+  ])(
+    'locked %s: offers the edits %j, the menu %j, dragging %s; ▶️ fires either way',
+    (locked, edits, menuEntries, draggable) => {
+      const { execute } = setup({
+        cue: testCue({ vmixCommands: [cutOf('a'), cutOf('b')] }),
+        locked,
+      });
+      expect(present([...EDITS, 'ce-read-only'])).toEqual(locked ? ['ce-read-only'] : edits);
+      expect(entry('a').draggable).toBe(draggable);
+
+      fireEvent.contextMenu(entry('a'));
+      const menu = screen.getByTestId('ce-command-menu');
+      expect(
+        within(menu)
+          .getAllByRole('menuitem')
+          .map((e) => e.dataset.testid),
+      ).toEqual(menuEntries);
+      expect(within(menu).queryAllByRole('combobox')).toHaveLength(locked ? 0 : 2);
+      fireEvent.click(within(menu).getByTestId('menu-execute'));
+      fireEvent.click(within(entry('b')).getByTestId('ce-execute'));
+      expect(execute.mock.calls.map(([c]) => c.id)).toEqual(['a', 'b']);
+
+      // A drag that reaches the list anyway moves nothing.
+      const data = { setData: vi.fn(), getData: vi.fn(() => ''), types: [] as string[] };
+      fireEvent.dragStart(entry('a'), { dataTransfer: data });
+      fireEvent.dragOver(entry('b'), { dataTransfer: data });
+      fireEvent.drop(entry('b'), { dataTransfer: data });
+      expect(entries()).toEqual(locked ? ['a', 'b'] : ['b', 'a']);
+    },
+  );
+
+  it('shows every basic field, and none of them, nor 🧮 or the overlay buttons, can be used', () => {
+    setup({ cue: testCue({ cueOverlays: [{ channel: 1, inputKey: '' }] }), locked: true });
+    fireEvent.click(screen.getByTestId('ce-tab-basic'));
+    const controls = [
+      ...screen.getByTestId('ce-basic').querySelectorAll('input, textarea, select, button'),
+    ];
+    expect(controls.length).toBeGreaterThan(8);
+    expect(controls.filter((c) => !(c as HTMLInputElement).matches(':disabled'))).toEqual([]);
   });
 });

@@ -316,6 +316,7 @@ describe('keyboard shortcuts', () => {
     [key('l', 'KeyL'), { fn: 'Loop', toast: '🔁 Loop Toggle (Preview)' }],
     [key('0', 'Digit0'), { kind: 'preview', input: 10 }],
     [key('c', 'KeyC'), { kind: 'cut', log: 'Keyboard shortcut: Cut/Take' }],
+    [key('K', 'KeyK'), { group: 'C', kind: 'lock', log: 'Keyboard shortcut: Show lock' }],
     [
       key('Enter', 'Enter', { ctrlKey: true }),
       { kind: 'cut', log: 'Keyboard shortcut: Ctrl+Enter Cut' },
@@ -344,6 +345,8 @@ describe('keyboard shortcuts', () => {
     key('C', 'KeyC', { shiftKey: true }),
     key('!', 'Digit1', { shiftKey: true }),
     key('x', 'KeyX'),
+    key('K', 'KeyK', { shiftKey: true }),
+    key('k', 'KeyK', { ctrlKey: true }),
     key('F11', 'F11'),
     key('(', 'Digit9', { ctrlKey: true, shiftKey: true }),
   ])('ignores %o', (info) => expect(shortcutFor(info)).toBeNull());

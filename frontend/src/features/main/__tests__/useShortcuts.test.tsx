@@ -18,6 +18,7 @@ function setup(
     plan?: Plan;
   } = {},
 ) {
+  const toggleLock = vi.fn();
   const executeCommand = vi.fn((): Promise<VmixCommandResult> =>
     Promise.resolve(
       overrides.vmixError === undefined
@@ -55,6 +56,7 @@ function setup(
     refresh: vi.fn(() => Promise.resolve()),
     executor: { execute },
     files,
+    toggleLock,
   };
   function Host() {
     useShortcuts(deps);
@@ -74,7 +76,15 @@ function setup(
     );
   }
   const view = render(<Host />);
-  return { ...view, executeCommand, execute, call, files, notify: deps.services.notify };
+  return {
+    ...view,
+    executeCommand,
+    execute,
+    call,
+    files,
+    toggleLock,
+    notify: deps.services.notify,
+  };
 }
 
 describe('keyboard shortcuts on the page', () => {
@@ -205,5 +215,37 @@ describe('keyboard shortcuts on the page', () => {
     // A channel without an input is logged and toggles nothing.
     await user.keyboard('{Control>}{Shift>}3{/Shift}{/Control}');
     expect(execute).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the show lock key', () => {
+  const open = { name: 'Show', description: '', header: {}, cues: [] } as unknown as Plan;
+
+  // K is the page's own: vMix need not be there; a held key switches once.
+  it.each<[string, Parameters<typeof setup>[0], string, number]>([
+    ['a plan, vMix away', { plan: open, connected: false }, '{k>3}', 1],
+    ['no plan', {}, 'k', 0],
+    [
+      'shortcuts switched off',
+      { plan: open, config: { ...fallbackConfig(), keyboard_shortcuts_enabled: false } },
+      'k',
+      0,
+    ],
+  ])('%s: K switches the lock %i time(s)', async (_what, overrides, keys, times) => {
+    const user = userEvent.setup();
+    const { toggleLock, getByText } = setup(overrides);
+    await user.click(getByText('plain'));
+    await user.keyboard(keys);
+    expect(toggleLock).toHaveBeenCalledTimes(times);
+  });
+
+  it('does nothing while typing or in a dialog', async () => {
+    const user = userEvent.setup();
+    const { toggleLock, getByLabelText, getByText } = setup({ plan: open });
+    await user.click(getByLabelText('field'));
+    await user.keyboard('k');
+    await user.click(getByText('in a dialog'));
+    await user.keyboard('k');
+    expect(toggleLock).not.toHaveBeenCalled();
   });
 });

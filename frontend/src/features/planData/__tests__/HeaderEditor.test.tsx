@@ -7,7 +7,9 @@ import type { Plan, PlanHeader } from '../../../model/plan';
 import { PlanStore } from '../../../plan/planStore';
 import { PlanStoreProvider, usePlanState } from '../../../plan/usePlanState';
 import { ServicesProvider, type Services } from '../../../ui/services';
+import { ShowLockProvider } from '../../../plan/useShowLock';
 import { testCue } from '../../../testing/records';
+import { showLockFor } from '../../../testing/showLock';
 import { PlanDataDialog } from '../PlanDataDialog';
 
 const baseHeader: PlanHeader = {
@@ -32,6 +34,7 @@ function setup(
   call: RawCall = vi.fn(() => Promise.resolve(null)),
   language = 'EN',
   cues: Plan['cues'] = [],
+  locked = false,
 ) {
   const notify = vi.fn();
   const bridge = asPageBridge({
@@ -59,7 +62,9 @@ function setup(
     <I18nProvider language={language}>
       <ServicesProvider value={services}>
         <PlanStoreProvider value={store}>
-          <Host />
+          <ShowLockProvider value={showLockFor(locked)}>
+            <Host />
+          </ShowLockProvider>
         </PlanStoreProvider>
       </ServicesProvider>
     </I18nProvider>,
@@ -84,6 +89,19 @@ describe('PlanDataDialog', () => {
     fireEvent.change(screen.getByTestId('plan-data-bis'), { target: { value: '21:02:30' } });
     // Hours and minutes make the planned length: 47:00 against 47:30.
     expect(note()).toBe('Ablauf 47:30 — 0:30 länger als geplant');
+  });
+
+  it('is read-only under the show lock: every field and button disabled, nothing changes', async () => {
+    const { plans } = setup({}, undefined, 'EN', [], true);
+    expect(screen.getByTestId('plan-data-read-only')).toBeTruthy();
+    const dialog = screen.getByTestId('plan-data-dialog');
+    const controls = [...dialog.querySelectorAll('input, textarea, select, button')].filter(
+      (c) => !c.closest('.dialog-head'),
+    );
+    expect(controls.length).toBeGreaterThan(5);
+    expect(controls.filter((c) => !c.matches(':disabled'))).toEqual([]);
+    await userEvent.type(screen.getByTestId('plan-data-name'), ' 2');
+    expect(plans).toEqual([]);
   });
 
   it('renames the plan and converts date and times of the basic data', async () => {

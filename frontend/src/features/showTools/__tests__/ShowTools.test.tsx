@@ -12,6 +12,8 @@ import { ServicesProvider } from '../../../ui/services';
 import { TallyStore } from '../../../vmix/tallyStore';
 import type { VmixApiService, VmixCommandResult } from '../../../vmix/VmixApiService';
 import { CAM_NAMES_KEY } from '../replayRules';
+import { ShowLockProvider } from '../../../plan/useShowLock';
+import { showLockFor } from '../../../testing/showLock';
 import { ShowTools } from '../ShowTools';
 
 const INPUTS = [
@@ -31,8 +33,10 @@ function setup(
     header?: Partial<PlanHeader>;
     vmixState?: VmixState | null;
     shortcutsEnabled?: boolean;
+    locked?: boolean;
   } = {},
 ) {
+  const lock = showLockFor(options.locked ?? false);
   const execute = vi.fn((_command: ExecCommand) =>
     Promise.resolve<ExecResult>({ success: true, method: 'service' }),
   );
@@ -54,21 +58,23 @@ function setup(
     return (
       <I18nProvider language="EN">
         <ServicesProvider value={{ bridge, notify: vi.fn() }}>
-          <ExecutionProvider value={{ executor, tally: new TallyStore() }}>
-            <button type="button">elsewhere</button>
-            <ShowTools
-              header={header}
-              mainInputs={INPUTS}
-              vmixState={vmixState}
-              mainService={service}
-              shortcutsEnabled={options.shortcutsEnabled ?? true}
-              onUpdateHeader={(next) => {
-                headers.push(next);
-                setHeader(next);
-              }}
-              onForceRefresh={refresh}
-            />
-          </ExecutionProvider>
+          <ShowLockProvider value={lock}>
+            <ExecutionProvider value={{ executor, tally: new TallyStore() }}>
+              <button type="button">elsewhere</button>
+              <ShowTools
+                header={header}
+                mainInputs={INPUTS}
+                vmixState={vmixState}
+                mainService={service}
+                shortcutsEnabled={options.shortcutsEnabled ?? true}
+                onUpdateHeader={(next) => {
+                  headers.push(next);
+                  setHeader(next);
+                }}
+                onForceRefresh={refresh}
+              />
+            </ExecutionProvider>
+          </ShowLockProvider>
         </ServicesProvider>
       </I18nProvider>
     );
@@ -233,6 +239,24 @@ describe('the category popover', () => {
       params: { Value: 'Aqua' },
       apiCall: 'Function=SelectCategory&Value=Aqua',
     });
+  });
+});
+
+describe('the show tools under the show lock', () => {
+  it('fire overlays and categories, and change no channel and no label', () => {
+    const { headers, execute } = setup({
+      header: { showOverlays: [{ channel: 1, active: true, mode: 'always', inputKey: 'logo' }] },
+      locked: true,
+    });
+    fireEvent.click(screen.getByTestId('tool-overlays'));
+    for (const id of ['overlay-input-1', 'overlay-active-1', 'overlay-mode-1'])
+      expect(screen.getByTestId<HTMLButtonElement>(id).disabled, id).toBe(true);
+    fireEvent.click(screen.getByTestId('overlay-fire-1'));
+    fireEvent.click(screen.getByTestId('tool-categories'));
+    expect(screen.queryByTestId('category-edit-labels')).toBeNull();
+    fireEvent.click(screen.getByTestId('category-Aqua'));
+    expect(execute).toHaveBeenCalledTimes(2);
+    expect(headers).toEqual([]);
   });
 });
 

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ExecutionProvider } from '../../../exec/ExecutorContext';
@@ -174,17 +174,18 @@ describe('CommandMenu', () => {
     expect(menu()).toBeNull();
   });
 
-  it.each([true, false])(
-    "a thumbnail's ⏱ offers the two item measurements alone (edit mode %s)",
-    (editMode) => {
-      setup({ command: selectIndex, kind: 'measure', editMode });
-      const entries = within(screen.getByTestId('measure-menu'))
-        .getAllByRole('menuitem')
-        .map((e) => e.textContent);
-      expect(entries).toEqual(["🔍 Measure this item's duration", '🔎 Measure from item to end']);
-      expect(screen.queryByRole('combobox')).toBeNull();
-    },
-  );
+  it("a thumbnail's ⏱ offers the two item measurements alone, and nothing outside edit mode", () => {
+    setup({ command: selectIndex, kind: 'measure' });
+    const entries = within(screen.getByTestId('measure-menu'))
+      .getAllByRole('menuitem')
+      .map((e) => e.textContent);
+    expect(entries).toEqual(["🔍 Measure this item's duration", '🔎 Measure from item to end']);
+    expect(screen.queryByRole('combobox')).toBeNull();
+    cleanup();
+    // A measurement writes the durations into the plan: under the show lock it is no offer.
+    setup({ command: selectIndex, kind: 'measure', editMode: false });
+    expect(screen.queryByTestId('measure-menu')).toBeNull();
+  });
 
   it('deletes on a second click within 3 s; after that, or after an outside click, it arms again', () => {
     vi.useFakeTimers();

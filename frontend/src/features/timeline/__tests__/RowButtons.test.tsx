@@ -28,7 +28,11 @@ const command = (id: string, fields: Partial<VmixCommand>): VmixCommand => ({
 const camera = testInput({ key: 'cam-key', number: 1, type: 'Capture', title: 'Camera 1' });
 const listed = testInput({ key: 'list-key', number: 2, type: 'VideoList', title: 'Clips' });
 
-function setup(cue: CueItem, inputs: { main?: VmixInput[]; ads?: VmixInput[] } = {}) {
+function setup(
+  cue: CueItem,
+  inputs: { main?: VmixInput[]; ads?: VmixInput[] } = {},
+  editMode = false,
+) {
   const fire = vi.fn<Executor['fire']>(() => Promise.resolve());
   const quickAction = vi.fn<Executor['quickAction']>(() => Promise.resolve());
   const openMenu = vi.fn<RowEnv['openMenu']>();
@@ -39,7 +43,7 @@ function setup(cue: CueItem, inputs: { main?: VmixInput[]; ads?: VmixInput[] } =
     showThumbnails: true,
     thumbSize: 'medium',
     imageSeconds: 5,
-    editMode: false,
+    editMode,
     openMenu,
     updateCue: vi.fn(),
   };
@@ -148,6 +152,8 @@ describe('the quick actions of a thumbnail', () => {
     const user = userEvent.setup();
     const { fire, openMenu } = setup(
       thumbRow({ vmixCommand: 'SelectIndex', vmixInput: 'list-key', inputKey: 'list-key' }),
+      {},
+      true,
     );
     await user.click(measure());
     act(() => measure().focus());

@@ -93,7 +93,6 @@ function setup(
             plan={plan}
             config={fallbackConfig('EN')}
             dark
-            editMode
             mainInputs={inputs.map((i) => ({ ...i, position: Math.random() }))}
             adsInputs={[]}
             mainService={undefined}
