@@ -56,9 +56,7 @@ export function CueEditor(props: CueEditorProps) {
   const [saving, setSaving] = useState(false);
   const [calculations, setCalculations] = useState(0);
   const deletion = useTwoClick(CUE_DELETE_ARM_MS);
-  // Under the show lock the editor shows the cue and tries its commands out, and changes
-  // nothing: no field, no Save, no Delete, no command added, moved or removed.
-  const readOnly = useShowLocked();
+  const locked = useShowLocked();
 
   // Every new version of the cue goes through the loading rule, before it is drawn.
   const [loaded, setLoaded] = useState(props.cue);
@@ -68,6 +66,10 @@ export function CueEditor(props: CueEditorProps) {
   }
 
   const { cue, dirty } = state;
+  // Under the show lock the editor shows the cue and tries its commands out, and changes
+  // nothing: no field, no Save, no Delete, no command added, moved or removed. Edits made before
+  // the lock came on are not thrown away: the editor stays open to them until they are saved.
+  const readOnly = locked && !dirty;
   const commands = cue.vmixCommands ?? [];
   const inputs = useMemo(() => [...mainInputs, ...adsInputs], [mainInputs, adsInputs]);
   const imageSeconds = Number(config.default_image_duration) || 0;

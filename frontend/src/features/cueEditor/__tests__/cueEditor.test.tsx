@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ExecutionProvider } from '../../../exec/ExecutorContext';
@@ -118,7 +118,7 @@ function setup({
   const view = render(ui(cue));
   const toasts = () => notify.mock.calls.map(([text, level]) => `${level}: ${text}`);
   const update = (next: CueItem) => view.rerender(ui(next));
-  return { ...view, update, notify, toasts, call, execute, save, onDelete };
+  return { ...view, update, notify, toasts, call, execute, save, onDelete, lock };
 }
 
 afterEach(() => {
@@ -695,6 +695,19 @@ describe('under the show lock', () => {
       expect(entries()).toEqual(locked ? ['a', 'b'] : ['b', 'a']);
     },
   );
+
+  it('keeps edits made before the lock came on until they are saved, then turns read-only', async () => {
+    const { lock, save } = setup({ cue: testCue({ live_grafik: 'Opener' }) });
+    fireEvent.click(screen.getByTestId('ce-tab-basic'));
+    fireEvent.change(screen.getByTestId('ce-live-grafik'), { target: { value: 'Opener, new' } });
+    act(() => lock.setLocked(true));
+    expect(screen.queryByTestId('ce-read-only')).toBeNull();
+    fireEvent.click(screen.getByTestId('ce-save'));
+    await waitFor(() => expect(save).toHaveBeenCalledTimes(1));
+    expect(save.mock.calls[0]?.[0].live_grafik).toBe('Opener, new');
+    await waitFor(() => expect(screen.getByTestId('ce-read-only')).toBeTruthy());
+    expect(screen.queryByTestId('ce-save')).toBeNull();
+  });
 
   it('shows every basic field, and none of them, nor 🧮 or the overlay buttons, can be used', () => {
     setup({ cue: testCue({ cueOverlays: [{ channel: 1, inputKey: '' }] }), locked: true });
