@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { bridge as pageBridge, type Bridge } from './bridge';
-import { HostDialogs } from './components/HostDialog';
-import { ToastProvider, useToast } from './components/Toast';
+import { HostDialogs } from './ui/HostDialog';
+import { ToastProvider, useToast } from './ui/Toast';
 import { MainView } from './features/main/MainView';
 import { QuitButton } from './features/main/QuitButton';
 import { PlanStore } from './plan/planStore';

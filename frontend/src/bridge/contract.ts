@@ -3,7 +3,7 @@
 // A test (`__tests__/contract.test.ts`) reads the backend's operation table and emit calls and
 // keeps this list equal to them. Records come from `model/`; a record of a subsystem that is not
 // built yet is `Pending` until its shape lands with it.
-import type { HostDialogRequest } from '../components/hostDialogRequest';
+import type { HostDialogRequest } from './hostDialogRequest';
 import type { Config } from '../model/config';
 import type { LogEntry, LogPaths } from '../model/logs';
 import type { CueItem, Plan } from '../model/plan';

@@ -1,5 +1,5 @@
 import { RETIRED_FUNCTIONS } from '../catalog/functions';
-import type { ToastPlacement } from '../components/Toast';
+import type { ToastPlacement } from '../ui/Toast';
 import type { Values } from '../i18n/translate';
 import type { Config } from '../model/config';
 import type { LetVizCommand } from '../model/plan';

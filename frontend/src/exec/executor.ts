@@ -1,6 +1,6 @@
 // The contract between what fires commands (timeline rows, the cue editor, shortcuts, tablets,
 // auto-playback) and the one executor that sends them.
-import type { ToastPlacement } from '../components/Toast';
+import type { ToastPlacement } from '../ui/Toast';
 import type { LetVizCommand, VmixCommand } from '../model/plan';
 
 /** A command as it is fired: the stored record, possibly with only some of its fields. */

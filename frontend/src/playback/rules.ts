@@ -2,8 +2,8 @@
 // a restart takes, what a MIDI plan action does, when a repeating schedule fires next.
 import { PLAYABLE_FUNCTIONS } from '../catalog/functions';
 import type { ExecCommand } from '../exec/executor';
-import { commandInputTitle } from '../features/timeline/commandEdits';
-import { commandPlayMs, findInput } from '../features/timeline/cueLength';
+import { commandInputTitle } from '../plan/commandEdits';
+import { commandPlayMs, findInput } from '../plan/cueLength';
 import type { VmixCommand } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
 

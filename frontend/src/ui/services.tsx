@@ -1,6 +1,6 @@
 import { createContext, useContext, type ReactNode } from 'react';
 import type { Bridge } from '../bridge';
-import type { ToastApi } from '../components/Toast';
+import type { ToastApi } from './Toast';
 
 /** What every view needs from the shell: the backend bridge and the toasts. */
 export interface Services {

@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { shortcutFor } from '../../features/main/shortcuts';
 import { TEXT_LINK_EFFECTS } from '../../features/builder/textLinkRules';
-import { COMMAND_GROUPS } from '../../features/timeline/commandEdits';
+import { COMMAND_GROUPS } from '../../plan/commandEdits';
 import { simBuilt, startSim, stopSim, type SimProcess } from '../../testing/vmixSim';
 import {
   CATALOG,

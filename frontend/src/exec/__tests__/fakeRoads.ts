@@ -1,11 +1,11 @@
 // A recording stand-in for the two roads to vMix (the page's client and the backend), so that
 // the executor's tests read what went out, in order, with the (fake) time it went out.
 import { vi } from 'vitest';
-import type { ToastApi } from '../../components/Toast';
+import type { ToastApi } from '../../ui/Toast';
 import { makeI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { VmixInput } from '../../model/vmix';
-import { fallbackConfig } from '../../features/main/effectiveConfig';
+import { fallbackConfig } from '../../plan/effectiveConfig';
 import { TallyStore } from '../../vmix/tallyStore';
 import type { VmixCommandResult, VmixParams } from '../../vmix/VmixApiService';
 import { createExecutor } from '../createExecutor';

@@ -1,6 +1,6 @@
 import { useEffect, useId, useState } from 'react';
 import { offeredInputs } from '../../catalog/inputKinds';
-import { InputOptions } from '../../components/InputOptions';
+import { InputOptions } from '../../ui/InputOptions';
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput } from '../../model/vmix';
 import { safePicture } from '../../thumbs/picture';

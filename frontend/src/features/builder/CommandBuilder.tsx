@@ -1,22 +1,13 @@
 import { useState, type KeyboardEvent } from 'react';
 import { catalogue, type CatalogEntry } from '../../catalog/functions';
 import { useI18n } from '../../i18n/I18n';
-import type { VmixInput } from '../../model/vmix';
 import { useEnsureThumbnail } from '../../thumbs/useEnsureThumbnail';
 import { Dialog } from '../../ui/Dialog';
-import { useServices, type Services } from '../../ui/services';
+import { useServices } from '../../ui/services';
 import './builder.css';
 import { CommandForm } from './CommandForm';
 import { TextLinkForm } from './TextLinkForm';
-import type { CommandBuilderProps } from './types';
-
-/** What the builder's two tabs work with. */
-export interface BuilderEnv extends CommandBuilderProps {
-  notify: Services['notify'];
-  ensureThumbnail: (input: VmixInput, isAds: boolean) => Promise<string | undefined>;
-  /** Milliseconds since the epoch, for ids and `created`. */
-  now: () => number;
-}
+import type { BuilderEnv, CommandBuilderProps } from './types';
 
 const wallClock = () => Date.now();
 

@@ -29,7 +29,7 @@ import {
   type AudioOptions,
   type Params,
 } from './builderRules';
-import type { BuilderEnv } from './CommandBuilder';
+import type { BuilderEnv } from './types';
 import { FunctionPicker } from './FunctionPicker';
 import { ParamPanel } from './ParamPanel';
 

@@ -3,7 +3,7 @@ import { AUDIO_BUSES, functionEmoji, TRANSITIONS, transitionName } from '../../c
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput } from '../../model/vmix';
 import { VMIX_CATEGORIES } from '../showTools/categories';
-import { listItemOption } from '../timeline/commandEdits';
+import { listItemOption } from '../../plan/commandEdits';
 import { PercentSlider } from './BuilderInputs';
 import { BODY_METHODS, DURATION_TRANSITIONS, HTTP_METHODS, type Params } from './builderRules';
 

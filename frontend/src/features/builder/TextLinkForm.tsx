@@ -3,7 +3,7 @@ import { categoryKey, optionLabel, type CatalogEntry } from '../../catalog/funct
 import { findInputOption, inputValue } from '../../catalog/inputKinds';
 import { useI18n } from '../../i18n/I18n';
 import { BuilderInputField } from './BuilderInputs';
-import type { BuilderEnv } from './CommandBuilder';
+import type { BuilderEnv } from './types';
 import {
   buildTextLink,
   effectNeedsInput,

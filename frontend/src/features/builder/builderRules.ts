@@ -10,7 +10,7 @@ import { inputValue, playKind } from '../../catalog/inputKinds';
 import type { Config } from '../../model/config';
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
-import { listItemMs } from '../timeline/commandEdits';
+import { listItemMs } from '../../plan/commandEdits';
 
 export type Params = Record<string, string>;
 type Translate = (key: string, values?: Record<string, string | number>) => string;

@@ -2,6 +2,7 @@
 import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
+import type { Services } from '../../ui/services';
 
 export interface CommandBuilderProps {
   /** The cue being edited: its `beitrag`, `zeit`, `live_grafik` and command count are shown. */
@@ -14,4 +15,12 @@ export interface CommandBuilderProps {
   /** One command, or the seven of a transport group, to append to the cue. */
   onCommandCreate: (created: VmixCommand | VmixCommand[]) => void;
   onClose: () => void;
+}
+
+/** What the builder's two tabs work with. */
+export interface BuilderEnv extends CommandBuilderProps {
+  notify: Services['notify'];
+  ensureThumbnail: (input: VmixInput, isAds: boolean) => Promise<string | undefined>;
+  /** Milliseconds since the epoch, for ids and `created`. */
+  now: () => number;
 }

@@ -5,7 +5,7 @@ import type { CueItem, CueOverlay } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 import { canonicalCueLength } from '../../plan/lengthRule';
 import { OVERLAY_CHANNELS } from '../../plan/showOverlays';
-import { findInput } from '../timeline/cueLength';
+import { findInput } from '../../plan/cueLength';
 import { paletteName, themeColours } from '../timeline/palette';
 import { ValidatedField } from '../validation/ValidatedField';
 import { cueDurationRule } from '../validation/validation';

@@ -13,8 +13,8 @@ import {
   currentDurationText,
   parseDurationInput,
   withDuration,
-} from '../timeline/commandEdits';
-import { findInput, minutesSeconds, offsetText } from '../timeline/cueLength';
+} from '../../plan/commandEdits';
+import { findInput, minutesSeconds, offsetText } from '../../plan/cueLength';
 import { commandOffsetsMs } from '../../playback/rules';
 import { DurationDialog } from '../timeline/DurationDialog';
 import { chosenInput, type InputChoices } from '../timeline/menuParts';
@@ -30,7 +30,7 @@ import {
   retarget,
   sendableCommands,
 } from './editorRules';
-import { isLineBreak } from '../timeline/rowLayout';
+import { isLineBreak } from '../../plan/rowLayout';
 import { useTwoClick } from './useTwoClick';
 
 // The dragged entry's index, under a type of its own so that nothing else dropped here counts.

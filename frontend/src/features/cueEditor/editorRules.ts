@@ -11,9 +11,9 @@ import {
   COMMAND_GROUPS,
   commandInputTitle,
   cueWithCommands,
-} from '../timeline/commandEdits';
-import { lengthFromCommands } from '../timeline/cueLength';
-import { isLineBreak, isTextLabel } from '../timeline/rowLayout';
+} from '../../plan/commandEdits';
+import { lengthFromCommands } from '../../plan/cueLength';
+import { isLineBreak, isTextLabel } from '../../plan/rowLayout';
 
 /** Two-click windows: deleting the cue, removing one command, executing all commands. */
 export const CUE_DELETE_ARM_MS = 5000;

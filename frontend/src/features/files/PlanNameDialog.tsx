@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useI18n, type I18n } from '../../i18n/I18n';
 import { Dialog } from '../../ui/Dialog';
-import { yamlBaseName } from '../main/fileNames';
+import { yamlBaseName } from '../../plan/fileNames';
 import '../planData/planData.css';
 
 /** The show name a new plan carries until someone sets one; not worth offering as a name. */

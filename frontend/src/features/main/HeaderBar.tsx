@@ -1,13 +1,15 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import { useServices } from '../../ui/services';
-import { fileName } from './fileNames';
+import { fileName } from '../../plan/fileNames';
 import type { LayoutMode } from '../../plan/planStore';
 import { usePlanState, usePlanStore } from '../../plan/usePlanState';
-import type { OpenDialog } from './MainView';
 import { LINK_STATUS_VIEW, linkStatus } from './connection';
 import { useShowLock, useShowLocked } from '../../plan/useShowLock';
 import { switchShowLock } from './showLockSwitch';
+
+/** The dialog the main view has open over the timeline. */
+export type OpenDialog = 'settings' | 'planData' | 'logs' | 'planName' | null;
 
 /**
  * The show lock's switch: 🔓 and its word while the timeline can be edited, and while it is

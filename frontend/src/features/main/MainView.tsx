@@ -20,9 +20,9 @@ import { PlanDataDialog } from '../planData/PlanDataDialog';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { BackendLostBanner, useBackendLost } from './BackendLostBanner';
 import { tallyIsLive } from './connection';
-import { effectiveConfig, fallbackConfig, withForcedValues } from './effectiveConfig';
-import { documentTitle } from './fileNames';
-import { HeaderBar } from './HeaderBar';
+import { effectiveConfig, fallbackConfig, withForcedValues } from '../../plan/effectiveConfig';
+import { documentTitle } from '../../plan/fileNames';
+import { HeaderBar, type OpenDialog } from './HeaderBar';
 import { VmixSlow } from '../timeline/VmixSlow';
 import { ShowStatus } from './ShowStatus';
 import { LoadingScreen } from './LoadingScreen';
@@ -42,9 +42,6 @@ import { useCueOperations } from '../timeline/cueOperations';
 import { usePlayback } from '../../playback/usePlayback';
 import { pendingCueIds } from '../../plan/pendingCues';
 import './main.css';
-
-export type { LayoutMode } from '../../plan/planStore';
-export type OpenDialog = 'settings' | 'planData' | 'logs' | 'planName' | null;
 
 declare global {
   interface Window {

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import type { Bridge } from '../../bridge';
-import { useToast } from '../../components/Toast';
+import { useToast } from '../../ui/Toast';
 import { useI18n } from '../../i18n/I18n';
 
 /** The browser host's stand-in for the window's close button: asks the app to quit. */

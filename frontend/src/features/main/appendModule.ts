@@ -1,5 +1,5 @@
 import type { CueItem, Plan } from '../../model/plan';
-import { planNameFromPath } from './fileNames';
+import { planNameFromPath } from '../../plan/fileNames';
 
 export interface AppendResult {
   plan: Plan;

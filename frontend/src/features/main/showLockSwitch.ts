@@ -1,4 +1,4 @@
-import type { ToastAction } from '../../components/Toast';
+import type { ToastAction } from '../../ui/Toast';
 import type { ShowLock } from '../../plan/showLock';
 import type { Services } from '../../ui/services';
 

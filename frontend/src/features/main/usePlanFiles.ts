@@ -3,7 +3,7 @@ import type { I18n } from '../../i18n/I18n';
 import type { PlanStore } from '../../plan/planStore';
 import { errorText, type Services } from '../../ui/services';
 import { appendModule, moduleNameOf } from './appendModule';
-import { fileName, planNameFromPath } from './fileNames';
+import { fileName, planNameFromPath } from '../../plan/fileNames';
 
 /** How long a failed quick save's reason stays on screen, over the Save As dialog. */
 export const SAVE_FAILED_TOAST_MS = 10_000;

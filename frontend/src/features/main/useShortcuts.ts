@@ -7,7 +7,8 @@ import type { Services } from '../../ui/services';
 import { errorText } from '../../ui/services';
 import { sendVmixFunction } from '../../vmix/send';
 import type { VmixApiService } from '../../vmix/VmixApiService';
-import { isInDialog, isTypingTarget, shortcutFor } from './shortcuts';
+import { isInDialog, isTypingTarget } from '../../ui/keyTargets';
+import { shortcutFor } from './shortcuts';
 
 const SHORTCUT_TOAST_MS = 1500;
 

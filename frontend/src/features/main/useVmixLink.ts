@@ -12,7 +12,7 @@ import {
   needsLightProbe,
   type LinkState,
 } from './connection';
-import { refreshPeriodMs } from './effectiveConfig';
+import { refreshPeriodMs } from '../../plan/effectiveConfig';
 import { unknownFeedInputs } from './feedInputs';
 
 type PerInstance<T> = Record<VmixInstance, T>;

@@ -6,7 +6,7 @@ import { usePlanState, usePlanStore } from '../../plan/usePlanState';
 import type { VmixState } from '../../model/vmix';
 import { Dialog } from '../../ui/Dialog';
 import { errorText, useServices } from '../../ui/services';
-import { withForcedValues } from '../main/effectiveConfig';
+import { withForcedValues } from '../../plan/effectiveConfig';
 import { GeneralTab } from './tabs/GeneralTab';
 import { LoggingTab } from './tabs/LoggingTab';
 import { PlaybackTab } from './tabs/PlaybackTab';

@@ -1,6 +1,6 @@
 // What the instant replay panel keeps and reads: the presets of look-back times, the operator's
 // camera names from local storage, and the keys that fire a replay without the mouse.
-import { isInDialog, isTypingTarget } from '../main/shortcuts';
+import { isInDialog, isTypingTarget } from '../../ui/keyTargets';
 
 export const PRESET_KEY = 'replay_active_preset';
 export const CAM_NAMES_KEY = 'replay_cam_names';

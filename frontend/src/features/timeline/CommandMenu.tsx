@@ -2,13 +2,10 @@ import { useEffect, useRef, useState } from 'react';
 import { TRANSITIONS } from '../../catalog/functions';
 import { useExecution } from '../../exec/ExecutorContext';
 import { useI18n } from '../../i18n/I18n';
-import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
-import type { VmixInput } from '../../model/vmix';
 import { safePicture } from '../../thumbs/picture';
 import { useServices } from '../../ui/services';
 import { useLatest } from '../../ui/useLatest';
-import type { VmixApiService } from '../../vmix/VmixApiService';
 import {
   changeCommand,
   changeInput,
@@ -25,9 +22,9 @@ import {
   setTransition,
   withDuration,
   type ScanKind,
-} from './commandEdits';
+} from '../../plan/commandEdits';
 import './commandMenu.css';
-import { minutesSeconds } from './cueLength';
+import { minutesSeconds } from '../../plan/cueLength';
 import { DurationDialog } from './DurationDialog';
 import {
   chosenInput,
@@ -38,23 +35,8 @@ import {
   MenuField,
 } from './menuParts';
 import { ListScan } from './ListScan';
+import type { CommandMenuEnv } from './commandMenuEnv';
 import { ROW_TOASTS, useListScan } from './useListScan';
-
-/** What the menu reads from the view around it. */
-export interface CommandMenuEnv {
-  mainInputs: readonly VmixInput[];
-  adsInputs: readonly VmixInput[];
-  mainService: VmixApiService | undefined;
-  mainMock: boolean;
-  /** Auto-playback is playing: list scans must not switch items on air. */
-  playing: boolean;
-  /** The effective configuration (settings with the plan's overrides). */
-  config: Config;
-  /** Measured item durations (item index → ms) for the plan header's `videoListDurations`. */
-  onSaveListDurations: (inputKey: string, durations: Record<number, number>) => void;
-  /** The preview image of an input without one of its own (cache, thumbnail server). */
-  ensureThumbnail?: (input: VmixInput, isAds: boolean) => Promise<string | undefined>;
-}
 
 export interface CommandMenuProps {
   cue: CueItem;

@@ -2,7 +2,7 @@
 // how long the cue is over.
 import { useI18n } from '../../i18n/I18n';
 import type { PlaybackWait } from '../../playback/playbackApi';
-import { minutesSeconds } from './cueLength';
+import { minutesSeconds } from '../../plan/cueLength';
 
 export function HeldCountdown({ wait, overMs }: { wait: PlaybackWait; overMs: number | null }) {
   const { t } = useI18n();

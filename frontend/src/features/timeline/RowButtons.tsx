@@ -21,8 +21,8 @@ import {
   inputMissing,
   thumbnailCaption,
 } from './buttonText';
-import { inputDurationMs } from './cueLength';
-import { layoutCommands, type RowItem } from './rowLayout';
+import { inputDurationMs } from '../../plan/cueLength';
+import { layoutCommands, type RowItem } from '../../plan/rowLayout';
 
 export type ThumbSize = 'small' | 'medium' | 'large';
 

@@ -2,7 +2,7 @@
 // planned length, shown in the timeline's footer and the plan data editor while they differ.
 import { useI18n } from '../../i18n/I18n';
 import type { CueItem, PlanHeader } from '../../model/plan';
-import { rundownAgainstPlan } from './timeMath';
+import { rundownAgainstPlan } from '../../plan/timeMath';
 
 export function RundownAgainstPlanNote({
   header,

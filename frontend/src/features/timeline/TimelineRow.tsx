@@ -7,7 +7,7 @@ import type { PlaybackWait } from '../../playback/playbackApi';
 import { isCueLength } from '../../plan/lengthRule';
 import { FireButton } from '../../ui/FireButton';
 import { cut } from './buttonText';
-import { minutesSeconds } from './cueLength';
+import { minutesSeconds } from '../../plan/cueLength';
 import { CUE_DRAG_TYPE } from './dropRecords';
 import { HeldCountdown } from './HeldCountdown';
 import type { RowColours } from './palette';

@@ -5,9 +5,9 @@ import { useI18n } from '../../i18n/I18n';
 import { Dialog } from '../../ui/Dialog';
 import { FireButton } from '../../ui/FireButton';
 import type { PlaybackApi, PlaybackState, ScheduleRepeat } from '../../playback/playbackApi';
-import { minutesSeconds } from './cueLength';
+import { minutesSeconds } from '../../plan/cueLength';
 import type { ThumbSize } from './RowButtons';
-import { formatClock } from './timeMath';
+import { formatClock } from '../../plan/timeMath';
 import { VmixSlow } from './VmixSlow';
 
 const SIZES: readonly { size: ThumbSize; label: string; pixels: string }[] = [

@@ -20,11 +20,12 @@ import { useLatest } from '../../ui/useLatest';
 import type { VmixApiService } from '../../vmix/VmixApiService';
 import type { PlaybackApi, PlaybackWait } from '../../playback/playbackApi';
 import { useShowLocked } from '../../plan/useShowLock';
-import { isInDialog, isTypingTarget } from '../main/shortcuts';
+import { isInDialog, isTypingTarget } from '../../ui/keyTargets';
 import { ShowTools } from '../showTools/ShowTools';
-import { CommandMenu, type CommandMenuEnv } from './CommandMenu';
-import { lengthFromCommands } from './cueLength';
-import { cueWithCommands } from './commandEdits';
+import { CommandMenu } from './CommandMenu';
+import type { CommandMenuEnv } from './commandMenuEnv';
+import { lengthFromCommands } from '../../plan/cueLength';
+import { cueWithCommands } from '../../plan/commandEdits';
 import { commandFromDrop, readDroppedInput } from './dropRecords';
 import { rowColours } from './palette';
 import { useRowWindow } from './rowWindow';
@@ -34,7 +35,7 @@ import { TimelineRow, type RowActions } from './TimelineRow';
 import { TimelineToolbar } from './TimelineToolbar';
 import { useFollowPlayingRow } from './followRow';
 import { RundownAgainstPlanNote } from './RundownAgainstPlanNote';
-import { displayedTimes, totalDuration, type CueTimes } from './timeMath';
+import { displayedTimes, totalDuration, type CueTimes } from '../../plan/timeMath';
 import './timeline.css';
 
 /** Two clicks on ▶ within this window start auto-playback at the cue. */

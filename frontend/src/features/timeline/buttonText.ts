@@ -2,7 +2,7 @@
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 import { inputDataKey } from '../../exec/inputData';
-import { findInput, offsetText } from './cueLength';
+import { findInput, offsetText } from '../../plan/cueLength';
 
 type Translate = (key: string, values?: Record<string, string | number>) => string;
 

@@ -4,7 +4,7 @@ import { useMemo } from 'react';
 import type { CueItem, Plan } from '../../model/plan';
 import type { PlanStore } from '../../plan/planStore';
 import { errorText, type Services } from '../../ui/services';
-import { proposedEndTime } from './timeMath';
+import { proposedEndTime } from '../../plan/timeMath';
 
 type Translate = (key: string, values?: Record<string, string | number>) => string;
 

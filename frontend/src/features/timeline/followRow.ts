@@ -4,7 +4,7 @@
 // them back. Only input events count as the operator's: a scroll the timeline makes itself
 // raises scroll events but no wheel, touch, pointer or key event.
 import { useEffect, useRef, type RefObject } from 'react';
-import { isTypingTarget } from '../main/shortcuts';
+import { isTypingTarget } from '../../ui/keyTargets';
 
 /** How long a hand scroll keeps the timeline where the operator put it. */
 export const HAND_SCROLL_HOLD_MS = 10_000;

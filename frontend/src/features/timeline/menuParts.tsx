@@ -2,7 +2,7 @@
 import type { ReactNode, RefObject } from 'react';
 import { rowIcon, VIDEO_LIST_FUNCTIONS } from '../../catalog/functions';
 import { findInputOption, inputOptionValue, offeredInputs } from '../../catalog/inputKinds';
-import { InputOptions } from '../../components/InputOptions';
+import { InputOptions } from '../../ui/InputOptions';
 import { useI18n } from '../../i18n/I18n';
 import type { VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
@@ -12,8 +12,8 @@ import {
   MENU_MAX_HEIGHT_PX,
   MENU_WIDTH_PX,
   menuPosition,
-} from './commandEdits';
-import { findInput } from './cueLength';
+} from '../../plan/commandEdits';
+import { findInput } from '../../plan/cueLength';
 
 /** The inputs a menu offers: main, then ads; `mainMock` words the hint when none is known. */
 export interface InputChoices {

@@ -2,14 +2,14 @@
 // command: from the mock file's items offline, else through the main vMix client, which asks
 // the thumbnail server first and switches the list's items in vMix for the rest.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { ToastPlacement } from '../../components/Toast';
+import type { ToastPlacement } from '../../ui/Toast';
 import type { VmixCommand } from '../../model/plan';
 import type { Services } from '../../ui/services';
 import { errorText } from '../../ui/services';
 import { useLatest } from '../../ui/useLatest';
-import type { CommandMenuEnv } from './CommandMenu';
-import { commandInputKey, listItemsOf, scanIndices, type ScanKind } from './commandEdits';
-import { findInput, minutesSeconds } from './cueLength';
+import type { CommandMenuEnv } from './commandMenuEnv';
+import { commandInputKey, listItemsOf, scanIndices, type ScanKind } from '../../plan/commandEdits';
+import { findInput, minutesSeconds } from '../../plan/cueLength';
 
 // vMix needs about 200 ms after SelectIndex before the state document shows the new item's
 // duration; 220 leaves a margin.

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { VmixCommand } from '../../model/plan';
 import { cueOverlayEntries, showOverlayChannels } from '../../plan/showOverlays';
 import { PLAYABLE_FUNCTIONS } from '../../catalog/functions';
-import { lengthFromCommands, minutesSeconds, offsetText } from '../../features/timeline/cueLength';
+import { lengthFromCommands, minutesSeconds, offsetText } from '../../plan/cueLength';
 import { testInput } from '../../testing/records';
 import {
   clipMs,

@@ -13,7 +13,7 @@ import type { VmixApiService } from '../../../vmix/VmixApiService';
 import { TallyStore } from '../../../vmix/tallyStore';
 import { CommandBuilder } from '../../builder/CommandBuilder';
 import type { CommandBuilderProps } from '../../builder/types';
-import { fallbackConfig } from '../../main/effectiveConfig';
+import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { useShortcuts } from '../../main/useShortcuts';
 import { ShowLockProvider } from '../../../plan/useShowLock';
 import { showLockFor } from '../../../testing/showLock';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CueItem, VmixCommand } from '../../../model/plan';
 import { testCommand, testCue, testInput } from '../../../testing/records';
-import { lengthFromCommands } from '../../timeline/cueLength';
+import { lengthFromCommands } from '../../../plan/cueLength';
 import {
   changeFunction,
   duplicateAfter,

@@ -12,9 +12,9 @@ import {
   tallyIsLive,
   type LinkState,
 } from '../connection';
-import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../effectiveConfig';
+import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../../../plan/effectiveConfig';
 import { unknownFeedInputs } from '../feedInputs';
-import { documentTitle, folderUrl, planNameFromPath } from '../fileNames';
+import { documentTitle, folderUrl, planNameFromPath } from '../../../plan/fileNames';
 import { shortcutFor, type KeyInfo } from '../shortcuts';
 
 function emptyHeader(): PlanHeader {

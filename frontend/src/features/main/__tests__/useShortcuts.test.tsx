@@ -6,7 +6,7 @@ import type { ExecCommand, ExecResult } from '../../../exec/executor';
 import type { Config } from '../../../model/config';
 import type { Plan } from '../../../model/plan';
 import type { VmixApiService, VmixCommandResult } from '../../../vmix/VmixApiService';
-import { fallbackConfig } from '../effectiveConfig';
+import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { useShortcuts, type ShortcutDeps } from '../useShortcuts';
 
 function setup(

@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Config } from '../../../model/config';
 import { simBuilt, startSim, stopSim, type SimProcess } from '../../../testing/vmixSim';
 import type { Services } from '../../../ui/services';
-import { fallbackConfig } from '../effectiveConfig';
+import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { useVmixLink } from '../useVmixLink';
 
 type Listener = (value: unknown) => void;

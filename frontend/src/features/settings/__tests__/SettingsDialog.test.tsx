@@ -9,7 +9,7 @@ import { asPageBridge } from '../../../testing/pageBridge';
 import { PlanStore } from '../../../plan/planStore';
 import { PlanStoreProvider } from '../../../plan/usePlanState';
 import { ServicesProvider } from '../../../ui/services';
-import { effectiveConfig, fallbackConfig } from '../../main/effectiveConfig';
+import { effectiveConfig, fallbackConfig } from '../../../plan/effectiveConfig';
 import { SettingsDialog, playbackHeader, type SettingsDialogProps } from '../SettingsDialog';
 
 type Operations = Record<string, (...args: unknown[]) => unknown>;

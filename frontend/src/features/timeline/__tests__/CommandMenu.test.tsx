@@ -15,7 +15,8 @@ import type {
   VmixApiService,
 } from '../../../vmix/VmixApiService';
 import { TallyStore } from '../../../vmix/tallyStore';
-import { CommandMenu, type CommandMenuEnv } from '../CommandMenu';
+import { CommandMenu } from '../CommandMenu';
+import type { CommandMenuEnv } from '../commandMenuEnv';
 
 const input = (fields: Partial<VmixInput>): VmixInput => ({
   key: 'k',

@@ -8,13 +8,13 @@ import type { VmixInput } from '../../../model/vmix';
 import { asPageBridge } from '../../../testing/pageBridge';
 import { ServicesProvider } from '../../../ui/services';
 import { TallyStore } from '../../../vmix/tallyStore';
-import { fallbackConfig } from '../../main/effectiveConfig';
+import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { idlePlayback, type PlaybackApi } from '../../../playback/playbackApi';
-import * as rowLayout from '../rowLayout';
+import * as rowLayout from '../../../plan/rowLayout';
 import { TimelineView } from '../TimelineView';
 
 // Counts how often rows lay out their buttons: once per render of a row's buttons.
-vi.mock('../rowLayout', async (original) => {
+vi.mock('../../../plan/rowLayout', async (original) => {
   const module = await original<typeof rowLayout>();
   return { ...module, layoutCommands: vi.fn(module.layoutCommands) };
 });

@@ -11,7 +11,7 @@ import { testCommand, testCue, testInput } from '../../../testing/records';
 import { showLockFor } from '../../../testing/showLock';
 import { ServicesProvider } from '../../../ui/services';
 import { TallyStore } from '../../../vmix/tallyStore';
-import { fallbackConfig } from '../../main/effectiveConfig';
+import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { CUE_DRAG_TYPE } from '../dropRecords';
 import { TimelineView } from '../TimelineView';
 

@@ -4,14 +4,14 @@ import type { VmixInput } from '../../../model/vmix';
 import { testCommand, testCue, testInput } from '../../../testing/records';
 import { buttonLabel, clockDuration, inputMissing, thumbnailCaption } from '../buttonText';
 import { mergeListDurations, newCue } from '../cueOperations';
-import { lengthFromCommands } from '../cueLength';
-import { cueWithCommands } from '../commandEdits';
+import { lengthFromCommands } from '../../../plan/cueLength';
+import { cueWithCommands } from '../../../plan/commandEdits';
 import { commandFromDrop, readDroppedInput } from '../dropRecords';
 import { paletteName, rowColours } from '../palette';
-import { layoutCommands, sortTransport } from '../rowLayout';
+import { layoutCommands, sortTransport } from '../../../plan/rowLayout';
 import { windowFor } from '../rowWindow';
 import { sameDrawnInputs } from '../stableInputs';
-import { displayedTimes, totalDuration } from '../timeMath';
+import { displayedTimes, totalDuration } from '../../../plan/timeMath';
 
 const command = testCommand;
 

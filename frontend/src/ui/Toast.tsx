@@ -1,4 +1,4 @@
-import { useLatest } from '../ui/useLatest';
+import { useLatest } from './useLatest';
 import {
   createContext,
   useCallback,

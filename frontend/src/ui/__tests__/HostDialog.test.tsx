@@ -4,7 +4,11 @@ import { describe, expect, it, vi } from 'vitest';
 import { EventHub } from '../../bridge/hub';
 import { asPageBridge } from '../../testing/pageBridge';
 import { HostDialog, HostDialogs } from '../HostDialog';
-import { initialPath, parseHostDialog, type HostDialogRequest } from '../hostDialogRequest';
+import {
+  initialPath,
+  parseHostDialog,
+  type HostDialogRequest,
+} from '../../bridge/hostDialogRequest';
 
 function show(request: HostDialogRequest) {
   const onAnswer = vi.fn();

@@ -1,10 +1,10 @@
 // The edits the command menu makes to one command of a cue. Pure: each returns a new record
 // and leaves the one it was given untouched, so the plan store's copy only changes through
 // update cue.
-import { functionsOf, rowIcon, TRANSITIONS } from '../../catalog/functions';
-import { playKind } from '../../catalog/inputKinds';
-import type { CueItem, VmixCommand } from '../../model/plan';
-import type { VmixInput, VmixListItem } from '../../model/vmix';
+import { functionsOf, rowIcon, TRANSITIONS } from '../catalog/functions';
+import { playKind } from '../catalog/inputKinds';
+import type { CueItem, VmixCommand } from '../model/plan';
+import type { VmixInput, VmixListItem } from '../model/vmix';
 import { commandPlayMs, findInput, lengthFromCommands, minutesSeconds } from './cueLength';
 
 /** The menu's box, kept inside the window: 268 px wide, at most 420 px (or window − 16) high. */

@@ -5,7 +5,7 @@ import {
   isFileDialog,
   parseHostDialog,
   type HostDialogRequest,
-} from './hostDialogRequest';
+} from '../bridge/hostDialogRequest';
 
 interface HostDialogProps {
   request: HostDialogRequest;

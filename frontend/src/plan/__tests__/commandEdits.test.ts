@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { groupInputs, inputKind } from '../../../catalog/inputKinds';
-import type { VmixCommand } from '../../../model/plan';
-import { testCue, testInput } from '../../../testing/records';
+import { groupInputs, inputKind } from '../../catalog/inputKinds';
+import type { VmixCommand } from '../../model/plan';
+import { testCue, testInput } from '../../testing/records';
 import {
   changeCommand,
   changeInput,

@@ -1,7 +1,7 @@
-import { TIMED_FUNCTIONS } from '../../catalog/functions';
-import { playKind } from '../../catalog/inputKinds';
-import type { VmixCommand } from '../../model/plan';
-import type { VmixInput } from '../../model/vmix';
+import { TIMED_FUNCTIONS } from '../catalog/functions';
+import { playKind } from '../catalog/inputKinds';
+import type { VmixCommand } from '../model/plan';
+import type { VmixInput } from '../model/vmix';
 
 /** A known input by key or by number as text. */
 export function findInput(

@@ -1,6 +1,6 @@
-import { fileName } from '../../ui/paths';
+import { fileName } from '../ui/paths';
 
-export { fileName, folderUrl } from '../../ui/paths';
+export { fileName, folderUrl } from '../ui/paths';
 
 /** The file name without a ".cuvelo" or ".yaml" ending (any case). */
 export function planNameFromPath(path: string): string {

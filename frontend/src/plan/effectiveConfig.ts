@@ -1,5 +1,5 @@
-import type { Config } from '../../model/config';
-import type { PlanHeader } from '../../model/plan';
+import type { Config } from '../model/config';
+import type { PlanHeader } from '../model/plan';
 
 /**
  * Values the UI always runs with, whatever the file says: the main instance

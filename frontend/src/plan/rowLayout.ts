@@ -1,6 +1,6 @@
 // How a row's commands are laid out: rows of buttons split at line breaks, transport groups
 // drawn once, captions and text links inline. Pure, so the table can memoise on it.
-import type { VmixCommand } from '../../model/plan';
+import type { VmixCommand } from '../model/plan';
 
 /** The order of a transport group's buttons; functions outside it (Restart, …) come first. */
 export const TRANSPORT_ORDER: readonly string[] = [

@@ -4,7 +4,7 @@
  * midnight) whenever the cue list changes. Here hours run on past midnight instead
  * (24:10:00). Lengths are read by the rule the backend shares (plan/lengthRule.ts).
  */
-import { cueLengthOrZero, formatCueLength, parseCueLength } from '../../plan/lengthRule';
+import { cueLengthOrZero, formatCueLength, parseCueLength } from './lengthRule';
 
 export const DEFAULT_SHOW_START = '16:30:00';
 
