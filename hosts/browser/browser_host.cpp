@@ -21,6 +21,7 @@
 
 #include "hosts/page_policy.h"
 #include "net/cookies.h"
+#include "net/http_client.h"
 #include "net/tokens.h"
 #include "vmix/vmix_address.h"
 
@@ -667,25 +668,26 @@ void BrowserHost::routes() {
     const std::string path = encodePath(req.matches[3]);
     const auto query = req.target.find('?');
     const std::string forward = query == std::string::npos ? path : path + req.target.substr(query);
-    httplib::Client cli(host, port);
-    cli.set_url_encode(false);
-    cli.set_tcp_nodelay(true);
-    cli.set_connection_timeout(5s);
-    cli.set_read_timeout(5s);
-    cli.set_write_timeout(5s);
-    auto r = req.method == "POST"
-                 ? cli.Post(forward, req.body, req.get_header_value("Content-Type").c_str())
-                 : cli.Get(forward);
+    // The shared client keeps its connections to each vMix open between presses: a press then
+    // costs no connection set-up (a handshake per press doubled its time on loopback).
+    net::HttpRequest request;
+    request.method = req.method == "POST" ? "POST" : "GET";
+    request.url = "http://" + target + forward;
+    request.timeout = 5s;
+    if (req.method == "POST") {
+      request.body = req.body;
+      request.content_type = req.get_header_value("Content-Type");
+    }
+    const auto r = net::httpRequest(request);
     if (!r) {
-      plain(res, 502, "vMix at " + target + " did not answer: " + httplib::to_string(r.error()));
+      plain(res, 502, "vMix at " + target + " did not answer: " + r.error().message());
       return;
     }
-    res.status = r->status;
+    res.status = static_cast<int>(r->status);
     // vMix answers XML (its state) or plain text (a function's result); any other type it
     // names, text/html above all, is served as text.
-    res.set_content(r->body, isXml(r->get_header_value("Content-Type"))
-                                 ? "text/xml; charset=utf-8"
-                                 : "text/plain; charset=utf-8");
+    res.set_content(
+        r->body, isXml(r->content_type) ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8");
   };
   s.Get(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);
   s.Post(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);

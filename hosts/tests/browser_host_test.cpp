@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -350,6 +352,42 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
   EXPECT_EQ(encoded->status, 200);
   EXPECT_EQ(seen, "/api/?Function=Cut&Input=1");
 
+  vmix.stop();
+  vmix_thread.join();
+}
+
+TEST(BrowserHost, PassThroughKeepsItsConnectionsToVmixOpen) {
+  // Each connection vMix accepted shows as one client port; presses in a row share one.
+  httplib::Server vmix;
+  vmix.set_keep_alive_max_count(100);
+  vmix.set_keep_alive_timeout(1);  // stop() waits out an idle kept-alive connection
+  std::mutex mutex;
+  std::set<int> ports;
+  const auto answer = [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    ports.insert(req.remote_port);
+    res.set_content("Function completed successfully.", "text/plain");
+  };
+  vmix.Get("/api/", answer);
+  vmix.Post("/api/", answer);
+  const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
+  std::thread vmix_thread([&] { vmix.listen_after_bind(); });
+
+  Running r;
+  r.host.setPassThroughTargets({"127.0.0.1:" + std::to_string(vmix_port)});
+  auto c = r.client();
+  const std::string api = "/vmix/127.0.0.1:" + std::to_string(vmix_port) + "/api/";
+  for (int i = 0; i < 10; ++i) {
+    auto res = i % 2 == 0 ? c.Get(api + "?Function=Cut&Input=" + std::to_string(i))
+                          : c.Post(api, "Function=Fade", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->status, 200) << i;
+    EXPECT_EQ(res->body, "Function completed successfully.") << i;
+  }
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ports.size(), 1u);
+  }
   vmix.stop();
   vmix_thread.join();
 }
