@@ -328,6 +328,7 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
     seen = req.target;
     res.set_content("<vmix><version>27</version></vmix>", "text/xml");
   });
+  vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
   const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
 
@@ -370,6 +371,7 @@ TEST(BrowserHost, PassThroughKeepsItsConnectionsToVmixOpen) {
   };
   vmix.Get("/api/", answer);
   vmix.Post("/api/", answer);
+  vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
   const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
 
@@ -399,6 +401,7 @@ TEST(BrowserHost, PassThroughAnswersCanNeverBecomeAPage) {
     res.set_content("<html><script>alert(document.cookie)</script></html>",
                     req.get_param_value("type"));
   });
+  vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
   const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
 
