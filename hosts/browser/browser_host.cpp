@@ -373,6 +373,7 @@ void BrowserHost::routes() {
     net::HttpRequest request;
     request.method = req.method == "POST" ? "POST" : "GET";
     request.url = "http://" + target + forward;
+    request.path_as_is = true;
     request.timeout = 5s;
     if (req.method == "POST") {
       request.body = req.body;

@@ -268,6 +268,10 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
     seen = req.target;
     res.set_content("<vmix><version>27</version></vmix>", "text/xml");
   });
+  vmix.Get("/other/.*", [&](const httplib::Request& req, httplib::Response& res) {
+    seen = req.target;
+    res.set_content("", "text/plain");
+  });
   vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
   const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
@@ -292,6 +296,10 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
   ASSERT_TRUE(encoded);
   EXPECT_EQ(encoded->status, 200);
   EXPECT_EQ(seen, "/api/?Function=Cut&Input=1");
+  // Dot segments too go out as the page sent them, not resolved on the way.
+  auto dotted = c.Get(base + "/other/../api/?Function=Cut");
+  ASSERT_TRUE(dotted);
+  EXPECT_EQ(seen, "/other/../api/?Function=Cut");
 
   vmix.stop();
   vmix_thread.join();
