@@ -369,7 +369,7 @@ void BrowserHost::routes() {
     const auto query = req.target.find('?');
     const std::string forward = query == std::string::npos ? path : path + req.target.substr(query);
     // The shared client keeps its connections to each vMix open between presses: a press then
-    // costs no connection set-up (a handshake per press doubled its time on loopback).
+    // costs no connection set-up (a round trip on the LAN; on loopback about 0.04 of 0.25 ms).
     net::HttpRequest request;
     request.method = req.method == "POST" ? "POST" : "GET";
     request.url = "http://" + target + forward;
