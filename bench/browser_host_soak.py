@@ -4,12 +4,15 @@
 Starts build/vmix-sim and build/cuvelo --serve on free loopback ports (settings in a temporary
 home pointing the main vMix instance at the stand-in), then:
 
-1. latency on one reused connection: a bridge call, a SendVmixCommand through the bridge, and a
-   direct GET of the same function to vmix-sim (the floor): p50 and p99 of each;
+1. latency on one reused connection: a bridge call, a SendVmixCommand through the bridge, the
+   same function as a GET through the pass-through (/vmix/127.0.0.1:<port>/api/...: the page's
+   press), and a direct GET of it to vmix-sim (the floor): p50 and p99 of each;
 2. a soak: N calls (default 5000) alternating between reused connections and new ones, bridge
    calls and SendVmixCommand; every call must answer within 10 s.
 
     python3 bench/browser_host_soak.py [--build build] [--calls 5000] [--no-command-log]
+
+`--calls 0` measures the latencies alone.
 
 The host's standard output is a pipe this script stops reading after the address line, as a
 launcher that ignores it would: logging must not hold up the calls then.
@@ -143,6 +146,13 @@ def main():
             if res.status != 200:
                 raise RuntimeError(f"direct GET: HTTP {res.status}")
 
+        def pass_through_get():
+            conn.request("GET", f"/vmix/127.0.0.1:{sim_port}/api/?Function=Cut&Input=1", headers=host.headers)
+            res = conn.getresponse()
+            res.read()
+            if res.status != 200:
+                raise RuntimeError(f"pass-through GET: HTTP {res.status}")
+
         def guarded(fn):
             def run():
                 try:
@@ -154,17 +164,20 @@ def main():
 
         for _ in range(20):  # warm both paths
             host.call(conn, "SendVmixCommand", send_args)
+            pass_through_get()
             direct_get()
         rows = [
             ("bridge call (GetRecentFiles)", timed(guarded(lambda: host.call(conn, "GetRecentFiles", [])), opts.samples)),
             ("SendVmixCommand via bridge", timed(guarded(lambda: host.call(conn, "SendVmixCommand", send_args)), opts.samples)),
+            ("pass-through GET", timed(guarded(pass_through_get), opts.samples)),
             ("direct GET to vmix-sim", timed(direct_get, opts.samples)),
         ]
-        floor = statistics.median(rows[2][1])
+        floor = statistics.median(rows[-1][1])
         print(f"reused connection, {opts.samples} samples each:")
         for name, values in rows:
             p50, p99 = statistics.median(values), percentile(values, 99)
-            print(f"  {name:34s} p50 {p50:7.3f} ms  p99 {p99:7.3f} ms  p50/direct {p50 / floor:6.2f}")
+            print(f"  {name:34s} p50 {p50:7.3f} ms  p99 {p99:7.3f} ms  p50/direct {p50 / floor:6.2f}"
+                  f"  p99/direct {p99 / percentile(rows[-1][1], 99):6.2f}")
         conn.close()
         direct.close()
 

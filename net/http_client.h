@@ -15,6 +15,9 @@ namespace cuvelo::net {
 struct HttpRequest {
   std::string method = "GET";
   std::string url;  // sent as given: callers encode what needs encoding
+  // Dot segments ("/a/../b") go out as they are instead of being resolved: for a relay that
+  // forwards another client's path.
+  bool path_as_is = false;
   std::string body;
   std::string content_type;  // sent as Content-Type when not empty
   std::chrono::milliseconds timeout{5000};

@@ -1,26 +1,14 @@
 #include "hosts/browser/browser_host.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <httplib.h>
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <iostream>
 #include <string_view>
 
 #include "hosts/page_policy.h"
 #include "net/cookies.h"
+#include "net/http_client.h"
 #include "net/tokens.h"
 #include "vmix/vmix_address.h"
 
@@ -30,16 +18,9 @@ namespace {
 using bridge::json;
 using namespace std::chrono_literals;
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kCookie = "cuvelo_token";
 constexpr size_t kMaxQueuedFrames = 4096;
 constexpr auto kKeepAlive = 15s;
-// Request line and headers together; httplib itself allows 8 KiB per line.
-constexpr size_t kMaxHead = 64 * 1024;
-// One wait for a socket to become readable or writable.
-constexpr auto kSocketWait = 5s;
-constexpr size_t kMaxRequestsPerConnection = 10000;
 
 void plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
@@ -96,22 +77,6 @@ std::string encodePath(const std::string& path) {
   return out;
 }
 
-// The declared body length; chunked bodies count as unknown (nullopt) and are held to the
-// limit while they are read.
-std::optional<uint64_t> declaredLength(const httplib::Request& req) {
-  const std::string text = req.get_header_value("Content-Length");
-  uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
-}
-
-bool hasBody(const httplib::Request& req) {
-  const auto length = declaredLength(req);
-  return req.has_header("Transfer-Encoding") || (length && *length > 0) ||
-         (!length && req.has_header("Content-Length"));
-}
-
 // Whether a Content-Type names plain XML (not XHTML, SVG or another active kind).
 bool isXml(std::string_view type) {
   type = type.substr(0, type.find(';'));
@@ -122,120 +87,7 @@ bool isXml(std::string_view type) {
   return lower == "text/xml" || lower == "application/xml";
 }
 
-// Waits until `fd` is ready for `events` or `deadline` passes.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (n > 0) return true;
-    if (n < 0 && errno != EINTR) return false;
-  }
-}
-
 }  // namespace
-
-// One accepted connection. Its thread owns the socket; stop() may only shut it down.
-struct BrowserHost::Connection {
-  int fd = -1;
-  std::string remote_ip;
-  int remote_port = 0;
-  std::thread thread;
-  bool done = false;  // connections_mutex_
-
-  // The request being read: its arrival deadline and how many more bytes it may bring.
-  Clock::time_point deadline;
-  size_t budget = 0;
-  // Refused before its body was read: what follows on the socket is not a request.
-  bool close_after = false;
-  // The head of the request was read whole (admit() saw it); a request that never got that far
-  // was cut by its deadline or was not HTTP, and the connection ends with it.
-  bool head_in = false;
-  // A request on it showed the token: its slot is never taken for a newcomer.
-  std::atomic<bool> proven = false;
-  bool cut = false;  // connections_mutex_: shut down to make room, its thread still ending
-
-  std::array<char, 16 * 1024> buffer{};
-  size_t begin = 0;
-  size_t end = 0;
-};
-
-namespace {
-
-thread_local BrowserHost::Connection* t_connection = nullptr;
-
-// httplib's view of a connection: reads stop at the request's deadline and budget.
-class ConnectionStream final : public httplib::Stream {
- public:
-  explicit ConnectionStream(BrowserHost::Connection& c) : c_(c) {}
-
-  bool is_readable() const override {
-    return c_.begin < c_.end ||
-           waitFor(c_.fd, POLLIN, std::min(c_.deadline, Clock::now() + kSocketWait));
-  }
-  bool is_writable() const override { return waitFor(c_.fd, POLLOUT, Clock::now() + kSocketWait); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (c_.budget == 0) return -1;
-    while (c_.begin == c_.end) {
-      if (!waitFor(c_.fd, POLLIN, std::min(c_.deadline, Clock::now() + kSocketWait))) return -1;
-      const ssize_t n = ::recv(c_.fd, c_.buffer.data(), c_.buffer.size(), 0);
-      if (n == 0) return 0;
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-        return -1;
-      }
-      c_.begin = 0;
-      c_.end = static_cast<size_t>(n);
-    }
-    const size_t n = std::min({size, c_.end - c_.begin, c_.budget});
-    std::copy_n(c_.buffer.data() + c_.begin, n, ptr);
-    c_.begin += n;
-    c_.budget -= n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    for (;;) {
-      const ssize_t n = ::send(c_.fd, ptr, size, MSG_NOSIGNAL);
-      if (n >= 0) return n;
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-      if (!is_writable()) return -1;
-    }
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = c_.remote_ip;
-    port = c_.remote_port;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    if (::getsockname(c_.fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-      std::array<char, INET_ADDRSTRLEN> text{};
-      ip = ::inet_ntop(AF_INET, &addr.sin_addr, text.data(), text.size());
-      port = ntohs(addr.sin_port);
-    }
-  }
-  socket_t socket() const override { return c_.fd; }
-
- private:
-  BrowserHost::Connection& c_;
-};
-
-}  // namespace
-
-// httplib's routing and request parsing over connections this host accepts itself.
-class BrowserHost::Server final : public httplib::Server {
- public:
-  bool serve(httplib::Stream& stream, bool last, bool& closed) {
-    return process_request(stream, last, closed, nullptr);
-  }
-  // httplib streams a response only while it believes it is listening.
-  void setListening(int fd) { svr_sock_ = fd; }
-};
 
 std::set<std::string> vmixTargets(const app::Config& config) {
   std::set<std::string> targets;
@@ -263,20 +115,22 @@ BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::A
     : bridge_(bridge),
       page_(page),
       token_(token.empty() ? net::randomToken() : std::move(token)),
-      server_(std::make_unique<Server>()) {
-  // The body limit of the largest route; admit() holds every other route to kMaxBody.
-  server_->set_payload_max_length(kMaxCallBody);
-  // What the answers announce; serveConnection() keeps to it.
-  server_->set_keep_alive_timeout(kIdle.count());
-  server_->set_keep_alive_max_count(kMaxRequestsPerConnection);
+      server_(
+          net::HttpServerLimits{
+              .max_connections = kMaxConnections,
+              .max_unproven = kMaxUnproven,
+              .arrival = kArrival,
+              .idle = kIdle,
+              .max_head = kMaxHead,
+              // The body limit of the largest route; admit() holds every other route to kMaxBody.
+              .max_body = kMaxCallBody,
+              .max_requests_per_connection = kMaxRequestsPerConnection,
+              .busy_text = "too many connections to the page host",
+          },
+          [this](const httplib::Request& req, httplib::Response& res) { return admit(req, res); }) {
   // Every answer, refusals included; the pass-through replaces the policy with its own.
-  server_->set_default_headers(
+  server_.routes().set_default_headers(
       {{"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", pagePolicy(false)}});
-  // A page expecting "100 Continue" is refused before it sends the body, not after.
-  server_->set_expect_100_continue_handler(
-      [this](const httplib::Request& req, httplib::Response& res) {
-        return admit(req, res) ? 100 : res.status;
-      });
   routes();
   sink_id_ = bridge_.events().addUiSink(
       [this](const std::string& name, const bridge::EventBus::Value& value) {
@@ -288,12 +142,10 @@ BrowserHost::~BrowserHost() {
   bridge_.events().removeUiSink(sink_id_);
   stop();
   if (stopper_.joinable()) stopper_.join();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
-  if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
 std::string BrowserHost::url() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+  return "http://127.0.0.1:" + std::to_string(server_.port()) + "/?token=" + token_;
 }
 
 void BrowserHost::setQuitHandler(std::function<bool()> handler) {
@@ -307,140 +159,11 @@ void BrowserHost::setPassThroughTargets(std::set<std::string> targets) {
 }
 
 Result<int> BrowserHost::bind(int port) {
-  const auto failed = [port] {
-    return fail("cannot listen on 127.0.0.1:" + std::to_string(port) +
-                " (the port may be taken by another program)");
-  };
-  if (port < 0 || port > 65535 || listen_fd_ >= 0) return failed();
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return failed();
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(fd, SOMAXCONN) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    return failed();
-  }
-  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ < 0) {
-    ::close(fd);
-    return failed();
-  }
-  listen_fd_ = fd;
-  server_->setListening(fd);
-  port_ = ntohs(addr.sin_port);
-  return port_;
+  return server_.bind("127.0.0.1", port);
 }
 
 void BrowserHost::run() {
-  while (!stopping_ && listen_fd_ >= 0) {
-    std::array<pollfd, 2> fds{pollfd{listen_fd_, POLLIN, 0}, pollfd{wake_fd_, POLLIN, 0}};
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-    if (stopping_) break;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    sockaddr_in peer{};
-    socklen_t len = sizeof peer;
-    const int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &len,
-                             SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    // Replies are written in several segments; without this the last one waits ~40 ms for the
-    // browser's delayed acknowledgement on every reused connection.
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto connection = std::make_shared<Connection>();
-    connection->fd = fd;
-    std::array<char, INET_ADDRSTRLEN> text{};
-    connection->remote_ip = ::inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size());
-    connection->remote_port = ntohs(peer.sin_port);
-
-    std::lock_guard lock(connections_mutex_);
-    reapConnections();
-    if (!makeRoom()) {
-      const std::string why = "too many connections to the page host";
-      const std::string busy =
-          "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
-          std::to_string(why.size()) +
-          "\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" + why;
-      [[maybe_unused]] auto n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
-      ::close(fd);
-      continue;
-    }
-    connections_.push_back(connection);
-    connection->thread = std::thread([this, connection] { serveConnection(connection); });
-  }
-  // Whatever is still open ends now: idle and reading connections at once, calls once answered.
-  std::list<std::shared_ptr<Connection>> open;
-  {
-    std::lock_guard lock(connections_mutex_);
-    for (auto& c : connections_) {
-      if (!c->done) ::shutdown(c->fd, SHUT_RDWR);
-    }
-    open.swap(connections_);
-  }
-  for (auto& c : open) c->thread.join();
-}
-
-void BrowserHost::reapConnections() {
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if ((*it)->done) {
-      (*it)->thread.join();
-      it = connections_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-bool BrowserHost::makeRoom() {
-  size_t open = 0;
-  size_t unproven = 0;
-  Connection* oldest = nullptr;
-  for (const auto& c : connections_) {
-    if (c->done || c->cut) continue;
-    ++open;
-    if (c->proven) continue;
-    ++unproven;
-    if (oldest == nullptr) oldest = c.get();
-  }
-  if (open < kMaxConnections && unproven < kMaxUnproven) return true;
-  // Full: the connection that has waited longest without showing the token goes. The page's own
-  // requests arrive whole in well under a millisecond on loopback, so a crowd of connections
-  // that trickle or idle can no longer keep it out; slots of connections that showed the token
-  // are never taken.
-  if (oldest == nullptr) return false;
-  ::shutdown(oldest->fd, SHUT_RDWR);
-  oldest->cut = true;
-  return true;
-}
-
-void BrowserHost::serveConnection(const std::shared_ptr<Connection>& connection) {
-  Connection& c = *connection;
-  t_connection = &c;
-  ConnectionStream stream(c);
-  for (size_t count = 1; count <= kMaxRequestsPerConnection && !stopping_; ++count) {
-    // Between requests the connection may idle; a new one must then arrive whole in time.
-    if (c.begin == c.end && !waitFor(c.fd, POLLIN, Clock::now() + kIdle)) break;
-    c.deadline = Clock::now() + arrival_.load();
-    c.budget = kMaxHead;
-    c.close_after = false;
-    c.head_in = false;
-    bool closed = false;
-    const bool ok = server_->serve(stream, count == kMaxRequestsPerConnection, closed);
-    // httplib answers a head that did not arrive in time (or is not HTTP) with a 400 and would
-    // read on: the next line would start a fresh deadline, and a client sending a line now and
-    // then would keep the connection for ever.
-    if (!ok || closed || c.close_after || !c.head_in) break;
-  }
-  t_connection = nullptr;
-  std::lock_guard lock(connections_mutex_);
-  ::close(c.fd);
-  c.done = true;
+  server_.run();
 }
 
 void BrowserHost::stop() {
@@ -461,10 +184,7 @@ void BrowserHost::stop() {
     for (auto& [id, d] : dialogs_) d->answer.set_value(std::nullopt);
     dialogs_.clear();
   }
-  if (wake_fd_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
-  }
+  server_.stop();
 }
 
 void BrowserHost::sendToClients(const std::string& text) {
@@ -481,22 +201,15 @@ void BrowserHost::sendToClients(const std::string& text) {
   }
 }
 
-bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
-  Connection* connection = t_connection;
-  if (connection != nullptr) connection->head_in = true;
+net::Admission BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
   const auto refuse = [&](int status, const std::string& text) {
     plain(res, status, text);
-    // The body was not read: the connection cannot carry another request.
-    if (connection != nullptr && hasBody(req)) {
-      connection->close_after = true;
-      res.set_header("Connection", "close");
-    }
-    return false;
+    return net::Admission{};
   };
   // Two Host headers would let one name pass the check below and another reach whatever reads
   // the request after it.
   if (req.get_header_value_count("Host") > 1) return refuse(400, "bad request: more than one Host");
-  const std::string port = std::to_string(port_);
+  const std::string port = std::to_string(server_.port());
   // A page from another site that got a name of its own resolved to 127.0.0.1 (DNS rebinding)
   // sends that name here; only our own addresses are served.
   const std::string host = req.get_header_value("Host");
@@ -515,9 +228,7 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Set-Cookie",
                    std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     res.set_redirect("/", 303);
-    if (connection != nullptr) connection->proven = true;
-    if (connection != nullptr && hasBody(req)) connection->close_after = true;
-    return false;
+    return net::Admission{.serve = false, .proven = true};
   }
   std::string presented = net::cookieValue(req.get_header_value("Cookie"), kCookie);
   const std::string auth = req.get_header_value("Authorization");
@@ -526,23 +237,13 @@ bool BrowserHost::admit(const httplib::Request& req, httplib::Response& res) {
     return refuse(401,
                   "unauthorized: open the address with the token that Cuvelo printed at start");
   }
-  if (connection != nullptr) connection->proven = true;
-  const size_t limit = req.path == "/bridge/call" ? kMaxCallBody : kMaxBody;
-  if (const auto length = declaredLength(req); length && *length > limit) {
-    return refuse(413, "request too large: at most " + std::to_string(limit) + " bytes");
-  }
-  // Chunked bodies carry framing besides the data; allow for it, the data limit stays httplib's.
-  if (connection != nullptr) connection->budget += limit + limit / 8 + 4096;
-  return true;
+  return net::Admission{.serve = true,
+                        .proven = true,
+                        .body_limit = req.path == "/bridge/call" ? kMaxCallBody : kMaxBody};
 }
 
 void BrowserHost::routes() {
-  auto& s = *server_;
-
-  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled
-                           : httplib::Server::HandlerResponse::Handled;
-  });
+  auto& s = server_.routes();
 
   s.Post("/bridge/call", [this](const httplib::Request& req, httplib::Response& res) {
     auto body = requestObject(req, res, "name", R"({"name": "<operation>", "args": [...]})");
@@ -667,25 +368,27 @@ void BrowserHost::routes() {
     const std::string path = encodePath(req.matches[3]);
     const auto query = req.target.find('?');
     const std::string forward = query == std::string::npos ? path : path + req.target.substr(query);
-    httplib::Client cli(host, port);
-    cli.set_url_encode(false);
-    cli.set_tcp_nodelay(true);
-    cli.set_connection_timeout(5s);
-    cli.set_read_timeout(5s);
-    cli.set_write_timeout(5s);
-    auto r = req.method == "POST"
-                 ? cli.Post(forward, req.body, req.get_header_value("Content-Type").c_str())
-                 : cli.Get(forward);
+    // The shared client keeps its connections to each vMix open between presses: a press then
+    // costs no connection set-up (a round trip on the LAN; on loopback about 0.04 of 0.25 ms).
+    net::HttpRequest request;
+    request.method = req.method == "POST" ? "POST" : "GET";
+    request.url = "http://" + target + forward;
+    request.path_as_is = true;
+    request.timeout = 5s;
+    if (req.method == "POST") {
+      request.body = req.body;
+      request.content_type = req.get_header_value("Content-Type");
+    }
+    const auto r = net::httpRequest(request);
     if (!r) {
-      plain(res, 502, "vMix at " + target + " did not answer: " + httplib::to_string(r.error()));
+      plain(res, 502, "vMix at " + target + " did not answer: " + r.error().message());
       return;
     }
-    res.status = r->status;
+    res.status = static_cast<int>(r->status);
     // vMix answers XML (its state) or plain text (a function's result); any other type it
     // names, text/html above all, is served as text.
-    res.set_content(r->body, isXml(r->get_header_value("Content-Type"))
-                                 ? "text/xml; charset=utf-8"
-                                 : "text/plain; charset=utf-8");
+    res.set_content(
+        r->body, isXml(r->content_type) ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8");
   };
   s.Get(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);
   s.Post(R"(/vmix/([A-Za-z0-9.\-]+):(\d{1,5})(/.*))", pass_through);

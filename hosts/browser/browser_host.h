@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <future>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "hosts/assets.h"
+#include "net/http_server.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 
@@ -39,13 +39,10 @@ namespace cuvelo::hosts {
 // Every request needs the token (cookie or "Authorization: Bearer"), a Host header naming this
 // server and no foreign Origin; all three are checked before a byte of the body is read.
 //
-// Connections: one thread each (not a fixed pool), so that event streams, slow clients and calls
-// that wait never take the thread another call needs; at most kMaxConnections at once, of which
-// at most kMaxEventStreams event streams and at most kMaxUnproven that have not (yet) shown the
-// token. When either bound is reached, a newcomer takes the slot of the oldest connection that
-// has not shown the token; only when every connection has shown it is the newcomer refused (503).
-// A request must arrive whole within kArrival of its first byte; one that does not ends its
-// connection.
+// Connections are net::HttpServer's (one thread each, caps, arrival deadline, the checks before
+// the body): at most kMaxConnections at once, of which at most kMaxEventStreams event streams and
+// at most kMaxUnproven that have not (yet) shown the token. A request must arrive whole within
+// kArrival of its first byte.
 class BrowserHost final : public platform::Dialogs, public platform::Shell {
  public:
   static constexpr size_t kMaxConnections = 512;
@@ -58,8 +55,9 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   // logo is an SVG of any size); everything else is small.
   static constexpr size_t kMaxCallBody = 64 * 1024 * 1024;
   static constexpr size_t kMaxBody = 1024 * 1024;
-
-  struct Connection;  // one accepted connection (browser_host.cpp)
+  // Request line and headers together; httplib itself allows 8 KiB per line.
+  static constexpr size_t kMaxHead = 64 * 1024;
+  static constexpr size_t kMaxRequestsPerConnection = 10000;
 
   // `page`: the files served under "/"; the product's UI unless a benchmark brings a page of
   // its own.
@@ -75,14 +73,16 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   void run();
   void stop();
 
-  int port() const { return port_; }
+  int port() const { return server_.port(); }
   const std::string& token() const { return token_; }
   std::string url() const;
 
   // Decides whether the page may close: true means it closed (the host stops after answering).
   void setQuitHandler(std::function<bool()> handler);
   // How long a request (line, headers and body) may take to arrive; kArrival unless changed.
-  void setRequestDeadline(std::chrono::milliseconds deadline) { arrival_ = deadline; }
+  void setRequestDeadline(std::chrono::milliseconds deadline) {
+    server_.setRequestDeadline(deadline);
+  }
   // "host:port" pairs the pass-through may reach.
   void setPassThroughTargets(std::set<std::string> targets);
 
@@ -96,21 +96,15 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
 
  private:
   struct EventClient;
-  class Server;
   struct PendingDialog {
     bridge::json event;
     std::promise<std::optional<std::string>> answer;
   };
 
   void routes();
-  // Host, Origin, token and body size of a request whose body is still unread; false when it
-  // was refused (the answer is in `res`).
-  bool admit(const httplib::Request& req, httplib::Response& res);
-  void serveConnection(const std::shared_ptr<Connection>& connection);
-  void reapConnections();  // connections_mutex_ held
-  // Whether a newcomer may be served, cutting the oldest connection without the token when the
-  // bounds are reached; connections_mutex_ held.
-  bool makeRoom();
+  // Host, Origin and token of a request whose body is still unread, and its route's body limit;
+  // a refusal's answer is in `res`.
+  net::Admission admit(const httplib::Request& req, httplib::Response& res);
   Result<std::string> ask(bridge::json event);
   void answerDialog(const std::string& id, const std::string& answer);
   void sendToClients(const std::string& frame);
@@ -118,14 +112,7 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   bridge::Bridge& bridge_;
   const net::AssetTable& page_;
   std::string token_;
-  int port_ = 0;
-  std::atomic<std::chrono::milliseconds> arrival_{kArrival};
-  int listen_fd_ = -1;
-  int wake_fd_ = -1;
-  std::unique_ptr<Server> server_;
-
-  std::mutex connections_mutex_;
-  std::list<std::shared_ptr<Connection>> connections_;
+  net::HttpServer server_;
   bridge::EventBus::Id sink_id_ = 0;
 
   std::mutex clients_mutex_;

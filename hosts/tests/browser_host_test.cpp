@@ -1,25 +1,19 @@
 #include "hosts/browser/browser_host.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "tests/support/raw_socket.h"
 
 namespace cuvelo::hosts {
 namespace {
@@ -82,59 +76,7 @@ struct EventReader {
   }
 };
 
-// A plain TCP connection to the host, for what an HTTP client library would not send.
-struct Socket {
-  int fd = -1;
-  explicit Socket(int port) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    timeval tv{5, 0};  // no step of a test hangs
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  }
-  ~Socket() {
-    if (fd >= 0) ::close(fd);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  Socket(Socket&& o) noexcept : fd(o.fd) { o.fd = -1; }
-
-  bool send(const std::string& data) {
-    return ::send(fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
-  }
-  // What arrives until `needle` has (or the peer closed, or `wait` passed).
-  std::string readUntil(const std::string& needle, std::chrono::milliseconds wait = 5000ms) {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (text.find(needle) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd p{fd, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-      char buf[4096];
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      text.append(buf, static_cast<size_t>(n));
-    }
-    return text;
-  }
-  // True once the host closed the connection (within `wait`).
-  bool closedByPeer(std::chrono::milliseconds wait = 5000ms) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd p{fd, POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-      char buf[4096];
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) return true;
-    }
-  }
-};
+using testing::Socket;
 
 std::string hostHeader(int port) {
   return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
@@ -326,6 +268,11 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
     seen = req.target;
     res.set_content("<vmix><version>27</version></vmix>", "text/xml");
   });
+  vmix.Get("/other/.*", [&](const httplib::Request& req, httplib::Response& res) {
+    seen = req.target;
+    res.set_content("", "text/plain");
+  });
+  vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
   const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
 
@@ -349,7 +296,48 @@ TEST(BrowserHost, PassesVmixRequestsOnlyToAllowedTargets) {
   ASSERT_TRUE(encoded);
   EXPECT_EQ(encoded->status, 200);
   EXPECT_EQ(seen, "/api/?Function=Cut&Input=1");
+  // Dot segments too go out as the page sent them, not resolved on the way.
+  auto dotted = c.Get(base + "/other/../api/?Function=Cut");
+  ASSERT_TRUE(dotted);
+  EXPECT_EQ(seen, "/other/../api/?Function=Cut");
 
+  vmix.stop();
+  vmix_thread.join();
+}
+
+TEST(BrowserHost, PassThroughKeepsItsConnectionsToVmixOpen) {
+  // Each connection vMix accepted shows as one client port; presses in a row share one.
+  httplib::Server vmix;
+  vmix.set_keep_alive_max_count(100);
+  vmix.set_keep_alive_timeout(1);  // stop() waits out an idle kept-alive connection
+  std::mutex mutex;
+  std::set<int> ports;
+  const auto answer = [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    ports.insert(req.remote_port);
+    res.set_content("Function completed successfully.", "text/plain");
+  };
+  vmix.Get("/api/", answer);
+  vmix.Post("/api/", answer);
+  vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
+  const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
+  std::thread vmix_thread([&] { vmix.listen_after_bind(); });
+
+  Running r;
+  r.host.setPassThroughTargets({"127.0.0.1:" + std::to_string(vmix_port)});
+  auto c = r.client();
+  const std::string api = "/vmix/127.0.0.1:" + std::to_string(vmix_port) + "/api/";
+  for (int i = 0; i < 10; ++i) {
+    auto res = i % 2 == 0 ? c.Get(api + "?Function=Cut&Input=" + std::to_string(i))
+                          : c.Post(api, "Function=Fade", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->status, 200) << i;
+    EXPECT_EQ(res->body, "Function completed successfully.") << i;
+  }
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ports.size(), 1u);
+  }
   vmix.stop();
   vmix_thread.join();
 }
@@ -361,6 +349,7 @@ TEST(BrowserHost, PassThroughAnswersCanNeverBecomeAPage) {
     res.set_content("<html><script>alert(document.cookie)</script></html>",
                     req.get_param_value("type"));
   });
+  vmix.set_keep_alive_timeout(1);  // stop() waits out the pass-through's kept-alive connection
   const int vmix_port = vmix.bind_to_any_port("127.0.0.1");
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
 
@@ -599,108 +588,6 @@ TEST(BrowserHost, EventStreamsDoNotTakeTheThreadsOfCalls) {
   auto res = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body)["result"], "pong");
-}
-
-TEST(BrowserHost, SlowClientsNeitherDelayCallsNorStayForever) {
-  Running r;
-  r.host.setRequestDeadline(500ms);
-  r.bridge.add("Ping", [] { return std::string("pong"); });
-  // A hundred connections, each with a request that never finishes arriving.
-  std::vector<Socket> slow;
-  for (int i = 0; i < 100; ++i) {
-    slow.emplace_back(r.host.port());
-    ASSERT_TRUE(slow.back().send("POST /bridge/call HTTP/1.1\r\nHo"));
-  }
-  auto c = r.client();
-  c.set_read_timeout(3s);
-  auto res = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  // Trickling a byte at a time does not buy more time than the deadline.
-  Socket trickle(r.host.port());
-  std::atomic<bool> closed{false};
-  std::thread reader([&] { closed = trickle.closedByPeer(5000ms); });
-  const std::string head = "GET /index.html HTTP/1.1\r\nX-Slow: ";
-  for (int i = 0; i < 40 && !closed; ++i) {
-    if (!trickle.send(i < static_cast<int>(head.size()) ? head.substr(i, 1) : "a")) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  reader.join();
-  EXPECT_TRUE(closed.load());
-}
-
-TEST(BrowserHost, ConnectionsThatTrickleAreCutAndLeaveRoomForThePage) {
-  Running r;
-  r.host.setRequestDeadline(2s);
-  r.bridge.add("Ping", [] { return std::string("pong"); });
-  // More connections than the host serves at once, each sending one header line every 200 ms:
-  // every line comes long before any idle time runs out, the head as a whole never comes.
-  std::vector<Socket> slow;
-  for (size_t i = 0; i < BrowserHost::kMaxConnections + 16; ++i) {
-    slow.emplace_back(r.host.port());
-    ASSERT_TRUE(slow.back().send("GET /index.html HTTP/1.1\r\n" + hostHeader(r.host.port())));
-  }
-  std::vector<bool> closed(slow.size(), false);
-  std::atomic<bool> all_closed{false};
-  std::thread trickler([&] {
-    for (int round = 0; round < 75 && !all_closed; ++round) {  // 15 s at most
-      std::this_thread::sleep_for(200ms);
-      bool open = false;
-      for (size_t i = 0; i < slow.size(); ++i) {
-        if (closed[i]) continue;
-        char buf[4096];
-        ssize_t n = 0;
-        while ((n = ::recv(slow[i].fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
-        }
-        closed[i] = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
-                    !slow[i].send("X-Line-" + std::to_string(round) + ": a\r\n");
-        open = open || !closed[i];
-      }
-      all_closed = !open;
-    }
-  });
-  // The page gets through while they hold their connections.
-  auto c = r.client();
-  auto call = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
-  auto page = c.Get("/index.html");
-  trickler.join();
-  ASSERT_TRUE(call);
-  ASSERT_EQ(call->status, 200);
-  EXPECT_EQ(json::parse(call->body)["result"], "pong");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->status, 200);
-  EXPECT_TRUE(all_closed.load()) << std::count(closed.begin(), closed.end(), false)
-                                 << " connections still open";
-}
-
-TEST(BrowserHost, AcceptedConnectionsSendWithoutDelay) {
-  // Nagle's algorithm would hold the last segment of a reply until the client's delayed
-  // acknowledgement (~40 ms) on every reused connection.
-  Running r;
-  auto c = r.client();
-  c.set_keep_alive(true);
-  ASSERT_TRUE(c.Get("/index.html"));
-  int checked = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (dirent* e = ::readdir(dir)) {
-      const int fd = std::atoi(e->d_name);
-      sockaddr_in local{}, peer{};
-      socklen_t len = sizeof local;
-      if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 ||
-          local.sin_family != AF_INET || ntohs(local.sin_port) != r.host.port()) {
-        continue;
-      }
-      len = sizeof peer;
-      if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-      int on = 0;
-      len = sizeof on;
-      ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
-      EXPECT_NE(on, 0) << "fd " << fd;
-      ++checked;
-    }
-    ::closedir(dir);
-  }
-  EXPECT_GE(checked, 1);
 }
 
 }  // namespace
