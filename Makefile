@@ -81,16 +81,16 @@ fuzz:
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= app_tests vmix_tests net_tests hosts_tests
-TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient|TcpStream|UdpSocket)\.
+TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|HttpServer|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient|TcpStream|UdpSocket)\.
 # Run alone, these tests' first two requests enter Debian's cpp-httplib (a shared library built
 # without TSan) on two connection threads at once; the one-time set-up of a static inside the
 # library then reads as a race, because TSan cannot see the guard's inline fast path. Run in one
-# process after another BrowserHost test (the static already set up) they are clean, so they run
+# process after another test of the server (the static already set up) they are clean, so they run
 # there, after ctest.
-TSAN_ALONE_RACY := BrowserHost.SlowClientsNeitherDelayCallsNorStayForever \
-                   BrowserHost.ConnectionsThatTrickleAreCutAndLeaveRoomForThePage
+TSAN_ALONE_RACY := HttpServer.SlowClientsNeitherDelayRequestsNorStayForever \
+                   HttpServer.ConnectionsThatTrickleAreCutAndLeaveRoomForProvenOnes
 TSAN_EXCLUDE ?= ^($(subst $(eval) ,|,$(subst .,\.,$(TSAN_ALONE_RACY))))$$
-TSAN_WARM_UP := BrowserHost.ServesOnlyItsOwnHostNames
+TSAN_WARM_UP := HttpServer.AcceptedConnectionsSendWithoutDelay
 # gcc 12 reports uninitialized reads inside libstdc++'s <regex> once ASan instruments it
 # (false positives of -Wmaybe-uninitialized under sanitizers); -Werror would stop the build.
 SANITIZE_WARN := -Wno-maybe-uninitialized
@@ -116,7 +116,7 @@ sanitize-tsan: ui
 	cmake --build $(TSAN_BUILD) --target vmix-sim $(TSAN_TESTS)
 	cd $(TSAN_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j2 --timeout 600 \
 	  -R '$(TSAN_REGEX)' -E '$(TSAN_EXCLUDE)'
-	cd $(TSAN_BUILD) && $(SANITIZE_ENV) ./hosts/hosts_tests \
+	cd $(TSAN_BUILD) && $(SANITIZE_ENV) ./net/net_tests \
 	  --gtest_filter='$(subst $(eval) ,:,$(strip $(TSAN_WARM_UP) $(TSAN_ALONE_RACY)))'
 
 clean:
