@@ -7,7 +7,7 @@ import type { VmixInput } from '../model/vmix';
 import { errorText, type Services } from '../ui/services';
 import type { VmixApiService, VmixParams } from '../vmix/VmixApiService';
 import type { AnswerWatch } from '../vmix/answerWatch';
-import { sendError, sendTimeoutMs, sendVmixFunction, vmixAnswer } from '../vmix/send';
+import { sendTimeoutMs, sendVmixFunction, vmixAnswer } from '../vmix/send';
 import type { TallyStore } from '../vmix/tallyStore';
 import { audioPlan } from './audioPlan';
 import type { ExecCommand, Executor, ExecResult, FireOptions, QuickAction } from './executor';
@@ -50,41 +50,17 @@ const paramText = (params: ExecCommand['params'], name: string): string => {
   return '';
 };
 
-/** The command's params as the page's client sends them: null and undefined are left out. */
-function clientParams(params: ExecCommand['params']): VmixParams {
-  const copy: VmixParams = {};
+/** Text params for the backend (`SendLetVizCommand` takes text to text). */
+function textParams(params: Record<string, unknown> | undefined): Record<string, string> {
+  const copy: Record<string, string> = {};
   for (const [key, value] of Object.entries(params ?? {})) {
     if (value === undefined || value === null) continue;
     copy[key] =
       typeof value === 'string' || typeof value === 'number' || typeof value === 'boolean'
-        ? value
+        ? String(value)
         : JSON.stringify(value);
   }
   return copy;
-}
-
-/** Text params for the backend (`SendLetVizCommand` takes text to text). */
-function textParams(params: Record<string, unknown> | undefined): Record<string, string> {
-  const copy: Record<string, string> = {};
-  for (const [key, value] of Object.entries(clientParams(params))) copy[key] = String(value);
-  return copy;
-}
-
-/**
- * A stored `apiCall` ("Function=Cut&Input=abc&Value=1") as function and params for the backend:
- * the first part's text after "=" is the function; every further part gives a key and a value
- * (up to a second "=", if any), kept when both are non-empty. Values pass as they stand: they
- * were stored as the builder wrote them and are not decoded here.
- */
-export function splitApiCall(apiCall: string): { fn: string; params: Record<string, string> } {
-  const [first = '', ...rest] = apiCall.split('&');
-  const fn = first.split('=')[1] ?? '';
-  const params: Record<string, string> = {};
-  for (const part of rest) {
-    const [key = '', value = ''] = part.split('=');
-    if (key && value) params[key] = value;
-  }
-  return { fn, params };
 }
 
 /** An item of a row that goes to the LED wall rather than to vMix. */
@@ -105,23 +81,16 @@ export function createExecutor(deps: ExecutorDeps): Executor {
   const log = (line: string) => {
     bridge.call('LogMessage', line).catch(() => undefined);
   };
-  /** Every send to the main vMix goes through here, to be timed. */
-  const timed = <T>(send: () => Promise<T>): Promise<T> =>
-    deps.answers ? deps.answers.time(send) : send();
-  const rawSend = (fn: string, params: Record<string, string> = {}) =>
-    timed(() => sendVmixFunction({ service: deps.mainService(), bridge }, fn, params));
-
-  /** One function through the page's client (whose `success` false fails), else the backend. */
-  const sendForm = async (fn: string, params: Record<string, string>) => {
-    const service = deps.mainService();
-    if (!service) {
-      await bridge.call('SendVmixCommand', 'main', fn, params);
-      return false;
-    }
-    const reply = await service.executeCommand(fn, params);
-    if (!reply.success) throw sendError(reply, `${fn} failed`);
-    return true;
+  /** Every send to the main vMix: one road, timed, its line in the command log. */
+  const send = (fn: string, params: Record<string, unknown> = {}) =>
+    sendVmixFunction({ service: deps.mainService(), bridge, answers: deps.answers }, fn, params);
+  const rawSend = async (fn: string, params: VmixParams = {}) => {
+    await send(fn, params);
   };
+
+  /** One function; true when it went through the page's client. */
+  const sendForm = async (fn: string, params: Record<string, string>) =>
+    (await send(fn, params)).road === 'service';
   /** The toast of a send that vMix did not answer in time: it may have carried it out. */
   const noAnswer = (name: string, timeoutMs: number, placement: ToastPlacement) =>
     notify(
@@ -183,32 +152,16 @@ export function createExecutor(deps: ExecutorDeps): Executor {
       const second = await sendForm(transition, { Input: input });
       return formResult(first || second);
     }
-    const service = deps.mainService();
-    if (service) {
-      const sent = clientParams(params);
-      if (input) sent.Input = input;
-      const reply = await service.executeCommand(fn, sent);
-      if (!reply.success) throw sendError(reply, 'Unknown error');
-      void deps.refresh(false);
-      return { success: true, method: 'service', result: reply.result } satisfies ExecResult;
-    }
-    if (!command.apiCall) {
-      await bridge.call('SendVmixCommand', 'main', fn, input ? { Input: input } : {});
-    } else {
-      const split = splitApiCall(command.apiCall);
-      await bridge.call('SendVmixCommand', 'main', split.fn, split.params);
-    }
-    return { success: true, method: 'backend' } satisfies ExecResult;
+    const sent = await send(fn, { ...params, ...(input ? { Input: input } : {}) });
+    if (sent.road === 'backend') return { success: true, method: 'backend' } satisfies ExecResult;
+    void deps.refresh(false);
+    return { success: true, method: 'service', result: sent.result } satisfies ExecResult;
   };
 
   /** The core dispatch with its error toast: every failure is shown and fails the run. */
   const dispatch = async (command: ExecCommand, placement: ToastPlacement) => {
-    // A mock send and an HTTP request never reach vMix; they say nothing about its answers.
-    const toVmix = !deps.mainMock() && command.vmixCommand !== 'HTTPRequest';
     try {
-      return await (toVmix
-        ? timed(() => coreDispatch(command, placement))
-        : coreDispatch(command, placement));
+      return await coreDispatch(command, placement);
     } catch (error) {
       const text = errorText(error);
       const late = sendTimeoutMs(error);
@@ -360,7 +313,7 @@ export function createExecutor(deps: ExecutorDeps): Executor {
         return;
       }
       try {
-        await timed(() => bridge.call('SendVmixCommand', 'main', fn, { Input: input }));
+        await send(fn, { Input: input });
         notify(
           quickActionToast(fn, command, input, [...deps.mainInputs(), ...deps.adsInputs()], t),
           'success',

@@ -2,6 +2,7 @@
 // auto-playback) and the one executor that sends them.
 import type { ToastPlacement } from '../ui/Toast';
 import type { LetVizCommand, VmixCommand } from '../model/plan';
+import type { VmixParams } from '../vmix/VmixApiService';
 
 /** A command as it is fired: the stored record, possibly with only some of its fields. */
 export type ExecCommand = Partial<VmixCommand> & { params?: Record<string, unknown> };
@@ -42,7 +43,7 @@ export interface Executor {
   /** A thumbnail's quick action for the command's input. Never rejects. */
   quickAction(fn: QuickAction, command: ExecCommand, options?: FireOptions): Promise<void>;
   /** One vMix function to the main instance, no audio handling, no mock check. */
-  rawSend(fn: string, params?: Record<string, string>): Promise<void>;
+  rawSend(fn: string, params?: VmixParams): Promise<void>;
   /** One LED-wall command. */
   ledWallSend(command: LetVizCommand): Promise<void>;
 }

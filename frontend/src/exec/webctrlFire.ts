@@ -1,15 +1,13 @@
 import type { WebCtrlFire } from '../model/remote';
 import type { ActionRegistry } from '../remote/actionRegistry';
 import { errorText } from '../ui/services';
-import type { VmixApiService, VmixParams } from '../vmix/VmixApiService';
 import type { Executor } from './executor';
 import { inputDataKey } from './inputData';
 
 export interface WebCtrlFireDeps {
   actions: Pick<ActionRegistry, 'get'>;
-  executor: Pick<Executor, 'execute'>;
-  /** The main instance's client, read at the press: absent while main is switched off. */
-  mainService: () => Pick<VmixApiService, 'executeCommand'> | undefined;
+  /** Stored commands run through `execute`; a button's own functions go out through `rawSend`. */
+  executor: Pick<Executor, 'execute' | 'rawSend'>;
   refresh: (force?: boolean) => Promise<void>;
   /** A session log line (`LogMessage`). */
   log: (line: string) => void;
@@ -26,48 +24,37 @@ export function volumeLevel(value: unknown): number {
   return Math.min(100, Math.max(0, Math.round(value)));
 }
 
-async function send(
-  service: Pick<VmixApiService, 'executeCommand'>,
-  fn: string,
-  params: VmixParams,
-): Promise<void> {
-  const reply = await service.executeCommand(fn, params);
-  if (!reply.success) throw new Error(reply.error || `${fn} failed`);
-}
-
 async function run(press: WebCtrlFire, deps: WebCtrlFireDeps): Promise<void> {
   const action = deps.actions.get(press.buttonId);
   if (!action) return;
-  const service = deps.mainService();
+  const send = deps.executor.rawSend;
   switch (action.kind) {
     case 'command': {
-      if (press.alt && service) {
+      if (press.alt) {
         const input = inputDataKey(action.command.vmixInputData) || action.command.vmixInput;
         if (!input) return;
-        await send(service, press.alt === 'restart' ? 'Restart' : 'PlayPause', { Input: input });
+        await send(press.alt === 'restart' ? 'Restart' : 'PlayPause', { Input: input });
         return;
       }
       await deps.executor.execute(action.command);
       return;
     }
     case 'sequence': {
-      if (!service) return;
       for (const step of action.steps) {
         if (step.delayMs) await delay(step.delayMs);
-        await send(service, step.fn, step.params ?? {});
+        await send(step.fn, step.params ?? {});
       }
       if (action.steps.some((step) => step.fn.startsWith('Replay')))
         setTimeout(() => void deps.refresh(true), REPLAY_REFRESH_DELAY_MS);
       return;
     }
     case 'volume': {
-      if (!service) return;
       const level = String(volumeLevel(press.value));
       // Every member gets its level even when one of them fails; the failures are told after.
       const failures: string[] = [];
       for (const key of action.keys) {
         try {
-          await send(service, 'SetVolume', { Input: key, Value: level });
+          await send('SetVolume', { Input: key, Value: level });
         } catch (error) {
           failures.push(`${key}: ${errorText(error)}`);
         }

@@ -1,11 +1,36 @@
 import type { Bridge } from '../bridge';
-import type { VmixApiService } from './VmixApiService';
+import type { VmixApiService, VmixParams } from './VmixApiService';
+import type { AnswerWatch } from './answerWatch';
 
 /** The two roads to the main vMix: the page's own client when it exists, and the backend. */
 export interface VmixSendRoads {
   /** The main instance's `VmixApiService`; absent while the main instance is switched off. */
   service: Pick<VmixApiService, 'executeCommand'> | undefined;
   bridge: Pick<Bridge, 'call'>;
+  /** Times every send (the header names a vMix that answers late). */
+  answers?: Pick<AnswerWatch, 'time'>;
+}
+
+/** Which road a send took, and the page client's answer text. */
+export interface VmixSent {
+  road: 'service' | 'backend';
+  result?: string;
+}
+
+/**
+ * A parameter's text: numbers and booleans as written, anything else as JSON; null and
+ * undefined are left out.
+ */
+function paramTexts(params: Record<string, unknown>): Record<string, string> {
+  const texts: Record<string, string> = {};
+  for (const [key, value] of Object.entries(params)) {
+    if (value === undefined || value === null) continue;
+    texts[key] =
+      typeof value === 'string' || typeof value === 'number' || typeof value === 'boolean'
+        ? String(value)
+        : JSON.stringify(value);
+  }
+  return texts;
 }
 
 /**
@@ -13,21 +38,98 @@ export interface VmixSendRoads {
  * through the backend's `SendVmixCommand("main", …)`. Resolves once vMix has taken it; rejects
  * with the client's error (or "<function> failed"), or the backend's message.
  *
+ * Values are passed as plain text ("Clips - Interview.mp4") and percent-encoded here once for
+ * either road: the client encodes what it puts in its URL, the backend takes values verbatim and
+ * refuses a blank in a URL.
+ *
  * One road per send, never both: a client send that failed may still have reached vMix (its
  * 5 s time-out fired while vMix was busy), and a second send through the backend would run a
  * toggle (a Cut, an overlay, PlayPause) twice on air. Nothing is retried.
+ *
+ * The backend writes its own sends to the command log; a send on the page's road is reported to
+ * it after its answer, in the order the sends began, without holding up a later send.
  */
 export async function sendVmixFunction(
   roads: VmixSendRoads,
   fn: string,
-  params: Record<string, string> = {},
-): Promise<void> {
-  if (roads.service) {
-    const reply = await roads.service.executeCommand(fn, params);
-    if (!reply.success) throw sendError(reply, `${fn} failed`);
-    return;
+  params: VmixParams | Record<string, unknown> = {},
+): Promise<VmixSent> {
+  const texts = paramTexts(params);
+  const send = () => sendOnce(roads, fn, texts);
+  return roads.answers ? roads.answers.time(send) : send();
+}
+
+async function sendOnce(
+  roads: VmixSendRoads,
+  fn: string,
+  params: Record<string, string>,
+): Promise<VmixSent> {
+  const service = roads.service;
+  if (!service) {
+    const encoded: Record<string, string> = {};
+    for (const [key, value] of Object.entries(params)) encoded[key] = encodeURIComponent(value);
+    await roads.bridge.call('SendVmixCommand', 'main', fn, encoded);
+    return { road: 'backend' };
   }
-  await roads.bridge.call('SendVmixCommand', 'main', fn, params);
+  const line = reserveLogLine(roads.bridge);
+  let reply;
+  try {
+    reply = await service.executeCommand(fn, params);
+  } catch (error) {
+    line(commandLine(fn, params, false, error instanceof Error ? error.message : String(error)));
+    throw error;
+  }
+  if (!reply.success) {
+    line(commandLine(fn, params, false, reply.error || `${fn} failed`));
+    throw sendError(reply, `${fn} failed`);
+  }
+  line(commandLine(fn, params, true, 'OK'));
+  return { road: 'service', result: reply.result };
+}
+
+/** A command line of the page's road, in the backend's categories ("VMIX_MAIN_OK"). */
+interface CommandLine {
+  category: string;
+  message: string;
+}
+
+/** "Command: Cut | Params: Input=Clips - Interview.mp4, Mix=1 | Response: OK". */
+export function commandLine(
+  fn: string,
+  params: Record<string, string>,
+  success: boolean,
+  response: string,
+): CommandLine {
+  const pairs = Object.entries(params)
+    .map(([key, value]) => `${key}=${value}`)
+    .join(', ');
+  return {
+    category: success ? 'VMIX_MAIN_OK' : 'VMIX_MAIN_FAIL',
+    message: `Command: ${fn} | Params: ${pairs || 'none'} | Response: ${response}`,
+  };
+}
+
+/** The end of each bridge's chain of log lines: a line is written after the one before it. */
+const logTails = new WeakMap<object, Promise<void>>();
+
+/**
+ * Keeps the next place in the command log for a send that begins now; the returned function
+ * fills it once the answer is known. A slow answer holds back the lines after it, never a send.
+ */
+function reserveLogLine(bridge: Pick<Bridge, 'call'>): (line: CommandLine) => void {
+  let fill: (line: CommandLine) => void = () => undefined;
+  const filled = new Promise<CommandLine>((resolve) => {
+    fill = resolve;
+  });
+  const before = logTails.get(bridge) ?? Promise.resolve();
+  logTails.set(
+    bridge,
+    before.then(async () => {
+      const line = await filled;
+      await bridge.call('LogEvent', line.category, line.message).catch(() => undefined);
+    }),
+  );
+  return fill;
 }
 
 /** The page's client's text for a function call its timer gave up on (kept for its callers). */

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { VmixCommandResult } from '../../vmix/VmixApiService';
 import type { ExecCommand } from '../executor';
-import { splitApiCall } from '../createExecutor';
 import { input, rig, type RigOptions } from './fakeRoads';
 
 const CAM = input(2, 'cam-key');
@@ -34,6 +33,14 @@ async function run(r: ReturnType<typeof rig>, command: ExecCommand) {
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
+
+/** An input whose name has blanks, with a stored apiCall written before values were encoded. */
+const interview: ExecCommand = {
+  vmixCommand: 'SetText',
+  vmixInput: 'Clips - Interview.mp4',
+  params: { Value: 'Hello World' },
+  apiCall: 'Function=SetText&Input=Clips - Interview.mp4&Value=Hello%20World',
+};
 
 describe('executeVmixCommand: what reaches vMix, in order', () => {
   interface Case {
@@ -233,20 +240,23 @@ describe('executeVmixCommand: what reaches vMix, in order', () => {
       ],
     },
     {
-      name: 'without a client nor apiCall: the function with its input only',
+      name: 'without a client: the same function and params as the client gets',
       command: { vmixCommand: 'Cut', vmixInput: 'cam-key', params: { Duration: '500' } },
       rig: { service: false },
-      sends: [['backend', 'Cut', { Input: 'cam-key' }]],
+      sends: [['backend', 'Cut', { Duration: '500', Input: 'cam-key' }]],
     },
     {
-      name: 'without a client, the apiCall is split into function and params',
-      command: {
-        vmixCommand: 'SetText',
-        vmixInput: 'ignored',
-        apiCall: 'Function=SetText&Input=abc&Value=Hello%20World',
-      },
+      name: 'the client gets plain values, whatever the stored apiCall says',
+      command: interview,
+      sends: [['service', 'SetText', { Value: 'Hello World', Input: 'Clips - Interview.mp4' }]],
+    },
+    {
+      name: 'the backend gets them percent-encoded once (it refuses blanks in a URL)',
+      command: interview,
       rig: { service: false },
-      sends: [['backend', 'SetText', { Input: 'abc', Value: 'Hello%20World' }]],
+      sends: [
+        ['backend', 'SetText', { Value: 'Hello%20World', Input: 'Clips%20-%20Interview.mp4' }],
+      ],
     },
     {
       name: 'a line break is never sent',
@@ -444,16 +454,3 @@ async function settleFire(r: ReturnType<typeof rig>, command: ExecCommand) {
   await vi.runAllTimersAsync();
   await done;
 }
-
-describe('splitApiCall', () => {
-  it.each([
-    ['Function=Cut', 'Cut', {}],
-    ['Function=Fade&Input=abc&Duration=500', 'Fade', { Input: 'abc', Duration: '500' }],
-    ['Function=SetText&Value=a=b', 'SetText', { Value: 'a' }],
-    ['Function=X&Empty=&=orphan&Input=1', 'X', { Input: '1' }],
-    ['Function=SetText&Value=Hello%20World', 'SetText', { Value: 'Hello%20World' }],
-    ['Cut', '', {}],
-  ])('%s', (apiCall, fn, params) => {
-    expect(splitApiCall(apiCall)).toEqual({ fn, params });
-  });
-});

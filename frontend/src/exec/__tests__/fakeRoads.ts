@@ -58,6 +58,8 @@ export function input(number: number, key: string, extra: Partial<VmixInput> = {
 export function rig(options: RigOptions = {}) {
   const sent: Sent[] = [];
   const logs: string[] = [];
+  /** The page road's command lines ("VMIX_MAIN_OK Command: Cut | …"), in the order written. */
+  const commandLines: string[] = [];
   const failing = options.failing ?? {};
   const refusing = options.refusing ?? {};
   const record = (road: Road, fn: string, params: unknown) =>
@@ -90,6 +92,9 @@ export function rig(options: RigOptions = {}) {
     switch (name) {
       case 'LogMessage':
         logs.push(String(args[0]));
+        return Promise.resolve(null);
+      case 'LogEvent':
+        commandLines.push(`${String(args[0])} ${String(args[1])}`);
         return Promise.resolve(null);
       case 'SendVmixCommand': {
         const [, fn, params] = args as [string, string, Record<string, string>];
@@ -160,6 +165,7 @@ export function rig(options: RigOptions = {}) {
     sent,
     trail,
     logs,
+    commandLines,
     notify,
     alert,
     refresh,

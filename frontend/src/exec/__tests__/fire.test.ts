@@ -181,7 +181,7 @@ describe('firing a row button', () => {
     await settle(r.executor.fire(legacyButton(cue, inputs, [])!.command));
     await settle(r.executor.fire(textLinkCommand({ id: 't1', text: 'Guest', inputNumber: 9 })));
     expect(r.trail()).toEqual([
-      ['backend', 'Fade', { Input: '4' }],
+      ['backend', 'Fade', { Input: 'key-4' }],
       ['backend', 'PreviewInput', { Input: '9' }],
     ]);
     expect(r.notify.mock.calls.map(([text]) => text)).toEqual([
@@ -194,24 +194,24 @@ describe('firing a row button', () => {
 describe('thumbnail quick actions', () => {
   it.each<[string, QuickAction, ExecCommand, unknown[], unknown[]]>([
     [
-      'the input key first, through the backend even with a client',
+      'the input key first, through the page client when there is one',
       'Restart',
       { inputKey: 'k1', vmixInput: 'x', inputTitle: 'Opener' },
-      [['backend', 'Restart', { Input: 'k1' }]],
+      [['service', 'Restart', { Input: 'k1' }]],
       ['🔄 Restart → Opener', 'success', 1500, 'bottom-right'],
     ],
     [
       "then the input snapshot's key, titled from the input list",
       'NextItem',
       { vmixInputData: { key: 'list-key' }, vmixInput: 'x' },
-      [['backend', 'NextItem', { Input: 'list-key' }]],
+      [['service', 'NextItem', { Input: 'list-key' }]],
       ['⏭️ Next Item → Title 7', 'success', 1500, 'bottom-right'],
     ],
     [
       'then vmixInput',
       'PlayPause',
       { vmixInput: '12' },
-      [['backend', 'PlayPause', { Input: '12' }]],
+      [['service', 'PlayPause', { Input: '12' }]],
       ['⏯️ Play/Pause → 12', 'success', 1500, 'bottom-right'],
     ],
     [
@@ -242,7 +242,7 @@ describe('thumbnail quick actions', () => {
       failing: { PlayPause: 'Operation timed out after 5000 milliseconds with 0 bytes received' },
     });
     await settle(r.executor.quickAction('PlayPause', { inputKey: 'k1' }));
-    expect(r.trail()).toEqual([['backend', 'PlayPause', { Input: 'k1' }]]);
+    expect(r.trail()).toEqual([['service', 'PlayPause', { Input: 'k1' }]]);
     expect(r.notify.mock.calls).toEqual([
       [
         'vMix did not answer PlayPause within 5 s — it may still have carried it out. Not sent again.',

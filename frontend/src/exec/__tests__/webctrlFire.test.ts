@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { VmixCommand } from '../../model/plan';
 import type { WebCtrlFire } from '../../model/remote';
 import { ActionRegistry, type WebCtrlAction } from '../../remote/actionRegistry';
+import { asPageBridge } from '../../testing/pageBridge';
+import { sendVmixFunction } from '../../vmix/send';
 import type { VmixCommandResult, VmixParams } from '../../vmix/VmixApiService';
 import { handleWebctrlFire, volumeLevel } from '../webctrlFire';
 
@@ -15,6 +17,11 @@ const command = {
 
 function setup(actions: Record<string, WebCtrlAction>, options: { service?: boolean } = {}) {
   const sent: Array<[string, VmixParams, number]> = [];
+  const backend: Array<[string, VmixParams]> = [];
+  const call = vi.fn((name: string, ...args: unknown[]) => {
+    if (name === 'SendVmixCommand') backend.push([args[1] as string, args[2] as VmixParams]);
+    return Promise.resolve(null);
+  });
   const failing = new Set<string>();
   const executeCommand = vi.fn((fn: string, params: VmixParams = {}) => {
     sent.push([fn, params, Date.now()]);
@@ -35,15 +42,20 @@ function setup(actions: Record<string, WebCtrlAction>, options: { service?: bool
   const fire = async (press: WebCtrlFire) => {
     const done = handleWebctrlFire(press, {
       actions: registry,
-      executor: { execute },
-      mainService: () => (options.service === false ? undefined : { executeCommand }),
+      executor: {
+        execute,
+        rawSend: async (fn, params) => {
+          const service = options.service === false ? undefined : { executeCommand };
+          await sendVmixFunction({ service, bridge: asPageBridge({ call }) }, fn, params);
+        },
+      },
       refresh,
       log,
     });
     await vi.runAllTimersAsync();
     await done;
   };
-  return { fire, sent, failing, execute, refresh, log, registry };
+  return { fire, sent, backend, failing, execute, refresh, log, registry };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -97,10 +109,11 @@ describe('webctrl-fire', () => {
     if (executed) expect(execute).toHaveBeenCalledWith(command);
   });
 
-  it('an alt press without the page client goes through the executor; without an input, nowhere', async () => {
+  it('an alt press without the page client restarts the input through the backend; without an input, nowhere', async () => {
     const offline = setup({ b1: { kind: 'command', command } }, { service: false });
     await offline.fire({ buttonId: 'b1', alt: 'restart' });
-    expect(offline.execute).toHaveBeenCalledWith(command);
+    expect(offline.backend).toEqual([['Restart', { Input: 'clip-key' }]]);
+    expect(offline.execute).not.toHaveBeenCalled();
 
     const bare = { ...command, vmixInput: '', vmixInputData: undefined } as VmixCommand;
     const noInput = setup({ b1: { kind: 'command', command: bare } });
@@ -146,17 +159,21 @@ describe('webctrl-fire', () => {
     expect(log).toHaveBeenCalledWith('webctrl-fire failed: b1: HTTP 500: Internal');
   });
 
-  it('sequences and volumes need the page client', async () => {
-    const { fire, sent } = setup(
+  it('without the page client, sequences and volumes take the backend road', async () => {
+    const { fire, sent, backend } = setup(
       {
         b1: { kind: 'sequence', steps: [{ fn: 'ReplayStopEvents' }] },
-        b2: { kind: 'volume', keys: ['a'] },
+        b2: { kind: 'volume', keys: ['Clips - Interview.mp4'] },
       },
       { service: false },
     );
     await fire({ buttonId: 'b1' });
     await fire({ buttonId: 'b2', value: 10 });
     expect(sent).toEqual([]);
+    expect(backend).toEqual([
+      ['ReplayStopEvents', {}],
+      ['SetVolume', { Input: 'Clips%20-%20Interview.mp4', Value: '10' }],
+    ]);
   });
 
   it('a sync replaces the whole registry', () => {

@@ -288,7 +288,6 @@ export function MainView({
         void handleWebctrlFire(press, {
           actions,
           executor: execution.executor,
-          mainService: () => latest.current.vmix.services.main,
           refresh: (force) => latest.current.vmix.refresh(force),
           log: (line) => void bridge.call('LogMessage', line).catch(() => undefined),
         });

@@ -44,7 +44,7 @@ export function ShowTools(props: ShowToolsProps) {
   const { executor } = useExecution();
   const [open, setOpen] = useState<Tool | null>(null);
   const [preset, setPreset] = useState<PresetIndex>(() => readPreset());
-  const latest = useLatest({ props, open, preset });
+  const latest = useLatest({ props, open, preset, executor });
   const toolsRef = useRef<HTMLSpanElement>(null);
 
   const log = useCallback(
@@ -56,6 +56,7 @@ export function ShowTools(props: ShowToolsProps) {
     () =>
       new ReplayDesk({
         service: () => latest.current.props.mainService,
+        send: (fn, params) => latest.current.executor.rawSend(fn, params),
         recording: () => latest.current.props.vmixState?.replay.recording === true,
         log,
         refresh: () => latest.current.props.onForceRefresh(),

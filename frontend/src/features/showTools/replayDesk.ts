@@ -1,7 +1,7 @@
 // The instant replay's sends and their guards, outside the panel so that the replay keys work
-// while it is closed. Every send goes straight to the main vMix client: a replay is three
-// functions in a fixed rhythm, not a stored command.
-import type { VmixApiService } from '../../vmix/VmixApiService';
+// while it is closed. A replay is three functions in a fixed rhythm, not a stored command: each
+// goes out as a plain function through the executor's send.
+import type { VmixApiService, VmixParams } from '../../vmix/VmixApiService';
 
 /** vMix takes a camera change or a mark only after this gap before the next replay function. */
 export const REPLAY_STEP_MS = 80;
@@ -41,7 +41,10 @@ export interface ReplayDeskState {
 }
 
 export interface ReplayDeskDeps {
+  /** The main instance's client: without it (main switched off) nothing is sent. */
   service: () => Pick<VmixApiService, 'executeCommand'> | undefined;
+  /** One function to the main vMix (the executor's `rawSend`). */
+  send: (fn: string, params?: VmixParams) => Promise<void>;
   /** vMix's replay is recording, as its last state document said. */
   recording: () => boolean;
   log: (line: string) => void;
@@ -100,9 +103,10 @@ export class ReplayDesk {
   private async send(fn: string, params: Record<string, string> = {}) {
     const service = this.deps.service();
     if (!service) throw new Problem({ kind: 'noService' });
-    const reply = await service.executeCommand(fn, params);
-    if (!reply.success) {
-      console.warn(`${fn}:`, reply.error);
+    try {
+      await this.deps.send(fn, params);
+    } catch (error) {
+      console.warn(`${fn}:`, error);
       throw new Problem({ kind: 'failed', fn });
     }
   }

@@ -58,10 +58,10 @@ describe('sending one function to the main vMix', () => {
   ])('%s, and the backend is not asked', async (_case, reply, error) => {
     const { roads: r, executeCommand, call } = roads(reply);
     const sent = sendVmixFunction(r, 'Cut', { Input: '3' });
-    if (error === null) await expect(sent).resolves.toBeUndefined();
+    if (error === null) await expect(sent).resolves.toMatchObject({ road: 'service' });
     else await expect(sent).rejects.toThrow(error);
     expect(executeCommand).toHaveBeenCalledWith('Cut', { Input: '3' });
-    expect(call).not.toHaveBeenCalled();
+    expect(call.mock.calls.filter(([name]) => name === 'SendVmixCommand')).toEqual([]);
   });
 
   it('goes through the backend when the page has no client, and fails with its message', async () => {
@@ -157,5 +157,67 @@ describe("vMix's own answer to a function it refused", () => {
       { Input: '99' },
     );
     await expect(sent).rejects.toSatisfy((e) => vmixAnswer(e) === 'Input not found: 99');
+  });
+});
+
+describe('one encoding rule and one command log for both roads', () => {
+  const name = 'Clips - Interview.mp4';
+
+  it.each<[string, Reply, unknown[][]]>([
+    [
+      'the page client gets the plain name (it encodes its URL) and reports the line after',
+      ok,
+      [['LogEvent', 'VMIX_MAIN_OK', `Command: Cut | Params: Input=${name}, Mix=1 | Response: OK`]],
+    ],
+    [
+      'a refused page send is written as failed, with its error',
+      failed('HTTP 500: Input not found'),
+      [
+        [
+          'LogEvent',
+          'VMIX_MAIN_FAIL',
+          `Command: Cut | Params: Input=${name}, Mix=1 | Response: HTTP 500: Input not found`,
+        ],
+      ],
+    ],
+    [
+      'the backend gets the name encoded once and writes its own line',
+      'no service',
+      [['SendVmixCommand', 'main', 'Cut', { Input: 'Clips%20-%20Interview.mp4', Mix: '1' }]],
+    ],
+  ])('%s', async (_case, reply, calls) => {
+    const { roads: r, executeCommand, call } = roads(reply);
+    await sendVmixFunction(r, 'Cut', { Input: name, Mix: 1 }).catch(() => undefined);
+    await vi.waitFor(() => expect(call.mock.calls).toEqual(calls));
+    if (reply !== 'no service')
+      expect(executeCommand).toHaveBeenCalledWith('Cut', { Input: name, Mix: '1' });
+  });
+
+  it('page lines keep the order the sends began, and a slow answer holds back no send', async () => {
+    const answers: Array<(reply: VmixCommandResult) => void> = [];
+    const executeCommand = vi.fn(
+      (command: string) =>
+        new Promise<VmixCommandResult>((resolve) => {
+          answers.push((reply) => resolve({ ...reply, command }));
+        }),
+    );
+    const call = vi.fn((_name: string, ..._args: unknown[]) => Promise.resolve(null));
+    const r = { service: { executeCommand }, bridge: asPageBridge({ call }) };
+    const first = sendVmixFunction(r, 'Fade', { Input: '1' });
+    const second = sendVmixFunction(r, 'Cut', { Input: '2' });
+    // Both are on their way before either has an answer.
+    expect(executeCommand.mock.calls.map(([fn]) => fn)).toEqual(['Fade', 'Cut']);
+    answers[1]?.(ok);
+    await second;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(call).not.toHaveBeenCalled();
+    answers[0]?.(failed('busy'));
+    await first.catch(() => undefined);
+    await vi.waitFor(() =>
+      expect(call.mock.calls.map((c) => c[2])).toEqual([
+        'Command: Fade | Params: Input=1 | Response: busy',
+        'Command: Cut | Params: Input=2 | Response: OK',
+      ]),
+    );
   });
 });

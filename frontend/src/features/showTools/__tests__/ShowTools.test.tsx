@@ -10,7 +10,7 @@ import { asPageBridge } from '../../../testing/pageBridge';
 import { testInput } from '../../../testing/records';
 import { ServicesProvider } from '../../../ui/services';
 import { TallyStore } from '../../../vmix/tallyStore';
-import type { VmixApiService, VmixCommandResult } from '../../../vmix/VmixApiService';
+import type { VmixApiService, VmixCommandResult, VmixParams } from '../../../vmix/VmixApiService';
 import { CAM_NAMES_KEY } from '../replayRules';
 import { ShowLockProvider } from '../../../plan/useShowLock';
 import { showLockFor } from '../../../testing/showLock';
@@ -40,14 +40,18 @@ function setup(
   const execute = vi.fn((_command: ExecCommand) =>
     Promise.resolve<ExecResult>({ success: true, method: 'service' }),
   );
-  const executeCommand = vi.fn((fn: string): Promise<VmixCommandResult> =>
+  const executeCommand = vi.fn((fn: string, _params?: VmixParams): Promise<VmixCommandResult> =>
     Promise.resolve({ success: true, result: 'ok', command: fn, params: {} }),
   );
   const call = vi.fn((..._args: unknown[]) => Promise.resolve(null));
   const headers: PlanHeader[] = [];
   const refresh = vi.fn();
   const bridge = asPageBridge({ kind: 'browser', call, on: vi.fn(), once: vi.fn(), emit: vi.fn() });
-  const executor = { execute } as unknown as Executor;
+  // The executor's one send road, here straight to the page client.
+  const rawSend = async (fn: string, params?: VmixParams) => {
+    await executeCommand(fn, params);
+  };
+  const executor = { execute, rawSend } as unknown as Executor;
   const service = { executeCommand } as unknown as VmixApiService;
   let setVmixState: (state: VmixState | null) => void = () => undefined;
 

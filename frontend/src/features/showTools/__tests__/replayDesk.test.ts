@@ -25,6 +25,10 @@ function setup(options: { recording?: boolean; service?: boolean; failing?: stri
   const refresh = vi.fn();
   const desk = new ReplayDesk({
     service: () => (options.service === false ? undefined : { executeCommand }),
+    send: async (fn, params) => {
+      const reply = await executeCommand(fn, params);
+      if (!reply.success) throw new Error(reply.error);
+    },
     recording: () => state.recording,
     log,
     refresh,
