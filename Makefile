@@ -90,7 +90,8 @@ TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|Play
 TSAN_ALONE_RACY := HttpServer.SlowClientsNeitherDelayRequestsNorStayForever \
                    HttpServer.ConnectionsThatTrickleAreCutAndLeaveRoomForProvenOnes
 TSAN_EXCLUDE ?= ^($(subst $(eval) ,|,$(subst .,\.,$(TSAN_ALONE_RACY))))$$
-TSAN_WARM_UP := HttpServer.AcceptedConnectionsSendWithoutDelay
+# gtest runs the tests of a filter in the order the file defines them: the warm-up comes first there.
+TSAN_WARM_UP := HttpServer.TheAdmissionCheckAndTheBodyLimitRunBeforeTheBody
 # gcc 12 reports uninitialized reads inside libstdc++'s <regex> once ASan instruments it
 # (false positives of -Wmaybe-uninitialized under sanitizers); -Werror would stop the build.
 SANITIZE_WARN := -Wno-maybe-uninitialized
