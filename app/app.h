@@ -8,12 +8,12 @@
 #include <ostream>
 #include <string>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/delayed_tasks.h"
 #include "app/logging.h"
 #include "app/service.h"
 #include "app/vmix_link.h"
+#include "bridge/bridge.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"

@@ -6,9 +6,9 @@
 
 #include <ostream>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/logging.h"
+#include "bridge/bridge.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
+#include "bridge/bridge.h"
 #include "hosts/assets.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"

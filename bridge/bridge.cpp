@@ -1,4 +1,4 @@
-#include "app/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 #include <cstdio>
 #include <exception>

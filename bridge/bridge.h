@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/bridge/event_bus.h"
-#include "app/bridge/worker_pool.h"
+#include "bridge/event_bus.h"
+#include "bridge/worker_pool.h"
 #include "core/json_codec.h"
 #include "platform/error.h"
 
