@@ -54,12 +54,13 @@ void registerPlanOperations(OperationContext& context) {
   });
 
   // ShowSaveDialog(name) -> path, "" when cancelled.
-  b.add("ShowSaveDialog", [docs](const std::string& name) { return docs->showSaveDialog(name); });
+  b.addWaiting("ShowSaveDialog",
+               [docs](const std::string& name) { return docs->showSaveDialog(name); });
   // ShowOpenDialog() -> path, "" when cancelled. Error while Stay Awake is on:
   // "cannot open file while stay awake is active".
-  b.add("ShowOpenDialog", [docs]() { return docs->showOpenDialog(); });
+  b.addWaiting("ShowOpenDialog", [docs]() { return docs->showOpenDialog(); });
   // ShowAppendDialog() -> path, "" when cancelled.
-  b.add("ShowAppendDialog", [docs]() { return docs->showAppendDialog(); });
+  b.addWaiting("ShowAppendDialog", [docs]() { return docs->showAppendDialog(); });
 
   // ClosePlan(plan) -> closed. Asks before losing unsaved changes; false while Stay Awake is on
   // or when the user keeps the plan. Error: a failed save ("Konnte Plan nicht speichern").
@@ -117,7 +118,7 @@ void registerPlanOperations(OperationContext& context) {
 
   // UploadLogoSVG() -> the SVG text of a chosen file, "" when cancelled. Errors:
   // "failed to read SVG file: %w", "invalid SVG file".
-  b.add("UploadLogoSVG", [&dialogs, &logging]() -> Result<std::string> {
+  b.addWaiting("UploadLogoSVG", [&dialogs, &logging]() -> Result<std::string> {
     auto chosen = dialogs.openFile({"Select SVG Logo", "", "", {{"SVG Files", "*.svg"}}});
     if (!chosen || chosen->empty()) return chosen;
     auto text = platform::readWholeFile(*chosen);

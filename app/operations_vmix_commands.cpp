@@ -114,18 +114,19 @@ void registerVmixCommandOperations(OperationContext& context) {
   // transport's own message ("Failed to connect to …", "Operation timed out after …"),
   // "vMix command failed with status <status>: <body>". Every answered call adds a command-log
   // entry (target, function, "HTTP <status>").
-  b.add("SendVmixCommand",
-        [&link](const std::string& target, const std::string& function,
-                const CommandParams& params) { return link.send(target, function, params); });
+  b.addWaiting("SendVmixCommand", [&link](const std::string& target, const std::string& function,
+                                          const CommandParams& params) {
+    return link.send(target, function, params);
+  });
 
   // SwitchToCamera(index) -> nothing: SendVmixCommand("main", "Cut", {Input: "Camera<index>"}),
   // with its errors.
-  b.add("SwitchToCamera", [&link](int index) {
+  b.addWaiting("SwitchToCamera", [&link](int index) {
     return link.send("main", "Cut", {{"Input", "Camera" + std::to_string(index)}});
   });
 
   // ExecuteCue(cue) -> nothing. Cues are run by the UI; this accepts any cue and does nothing.
-  b.add("ExecuteCue", [](const plan::CueItem&) {});
+  b.addWaiting("ExecuteCue", [](const plan::CueItem&) {});
 
   // SendHTTPRequest(method, url, body, contentType) -> status. The method is trimmed and upper
   // case ("GET" when empty); a URL without "http://" or "https://" gets "http://" in front; a
@@ -133,8 +134,8 @@ void registerVmixCommandOperations(OperationContext& context) {
   // "application/json"); 10 s for the whole exchange. Errors: "HTTPRequest without URL",
   // "invalid method %q", "invalid URL %q: …" (nothing sent or logged), the transport's message,
   // and for a status of 400 or above "HTTP <status>: <reason phrase>".
-  b.add("SendHTTPRequest", [ops](const std::string& method, const std::string& url,
-                                 const std::string& body, const std::string& content_type) {
+  b.addWaiting("SendHTTPRequest", [ops](const std::string& method, const std::string& url,
+                                        const std::string& body, const std::string& content_type) {
     return ops->sendHttpRequest(method, url, body, content_type);
   });
 
@@ -146,13 +147,13 @@ void registerVmixCommandOperations(OperationContext& context) {
   // for status 200, false for any other status. Errors: the configuration's load error,
   // "LetViz disabled", the transport's message. Adds a command-log entry ("letviz",
   // "TEST_CONNECTION") unless disabled or unreadable settings stopped it.
-  b.add("TestLetVizConnection", [ops] { return ops->testLetVizConnection(); });
+  b.addWaiting("TestLetVizConnection", [ops] { return ops->testLetVizConnection(); });
 
   // SendLetVizCommand(path, params) -> nothing. GET http://<letviz ip>:<port><path>, then
   // "?key=value&…" (verbatim) when there are params, within 5 s. Errors: the configuration's
   // load error, "LetViz disabled", "invalid URL %q: …", the transport's message,
   // "LetViz command failed with status <status>".
-  b.add("SendLetVizCommand", [ops](const std::string& path, const CommandParams& params) {
+  b.addWaiting("SendLetVizCommand", [ops](const std::string& path, const CommandParams& params) {
     return ops->sendLetVizCommand(path, params);
   });
 }

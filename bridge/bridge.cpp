@@ -11,54 +11,19 @@ json Reply::toJson() const {
   return {{"ok", false}, {"error", error}};
 }
 
-namespace {
-
-// Operations that open a dialog and wait for a person, or talk to a device or server with
-// time-outs of seconds. Every "Show…Dialog" operation counts as well.
-const std::set<std::string>& waitingOperations() {
-  static const std::set<std::string> kNames = {"UploadLogoSVG",
-                                               "SelectMockFile",
-                                               "SaveVmixStateAsMockEnhanced",
-                                               "SaveVmixStateAsMock",
-                                               "SendVmixCommand",
-                                               "SwitchToCamera",
-                                               "ExecuteCue",
-                                               "GetVmixInputs",
-                                               "TestVmixConnection",
-                                               "GetVmixStatus",
-                                               "GetPreviewImage",
-                                               "SendHTTPRequest",
-                                               "SendLetVizCommand",
-                                               "TestLetVizConnection",
-                                               "ListItemsFromThumbServer",
-                                               "FetchListItemThumb",
-                                               "FetchSnapshotFromProxy",
-                                               "FetchSnapshotFromProxyWithSize",
-                                               "CaptureThumbnailForInput",
-                                               "RefreshAllThumbnailsInPlan",
-                                               "TestSnapshotProxy",
-                                               "PTZSend",
-                                               "CheckForUpdates",
-                                               "InstallUpdate"};
-  return kNames;
-}
-
-}  // namespace
-
-// The ordinary pool grows too (up to four times its size): an operation not named above that
-// still ends up waiting (a close question) must not stall the rest.
+// The ordinary pool grows too (up to four times its size): an operation not marked as waiting
+// that still ends up waiting (a close question) must not stall the rest.
 Bridge::Bridge(size_t workers, size_t max_queued, size_t max_workers)
-    : waiting_(waitingOperations()),
-      pool_(workers, max_queued, max_workers == 0 ? workers * 4 : max_workers),
+    : pool_(workers, max_queued, max_workers == 0 ? workers * 4 : max_workers),
       waiting_pool_(0, max_queued, kMaxWaitingThreads) {}
 
 Bridge::~Bridge() {
   stop();
 }
 
-void Bridge::addHandler(const std::string& name, Handler handler) {
+void Bridge::addHandler(const std::string& name, Handler handler, Waits waits) {
   std::unique_lock lock(handlers_mutex_);
-  handlers_[name] = std::move(handler);
+  handlers_[name] = Entry{std::move(handler), waits};
 }
 
 bool Bridge::has(const std::string& name) const {
@@ -66,22 +31,17 @@ bool Bridge::has(const std::string& name) const {
   return handlers_.contains(name);
 }
 
-void Bridge::markWaiting(const std::string& name) {
-  std::unique_lock lock(handlers_mutex_);
-  waiting_.insert(name);
-}
-
 bool Bridge::isWaiting(const std::string& name) const {
-  if (name.starts_with("Show") && name.ends_with("Dialog")) return true;
   std::shared_lock lock(handlers_mutex_);
-  return waiting_.contains(name);
+  auto it = handlers_.find(name);
+  return it != handlers_.end() && it->second.waits == Waits::OnPersonOrDevice;
 }
 
 std::vector<std::string> Bridge::names() const {
   std::shared_lock lock(handlers_mutex_);
   std::vector<std::string> out;
   out.reserve(handlers_.size());
-  for (const auto& [name, handler] : handlers_) out.push_back(name);
+  for (const auto& [name, entry] : handlers_) out.push_back(name);
   return out;
 }
 
@@ -97,7 +57,7 @@ Reply Bridge::callNow(const std::string& name, const json& args) const {
     std::shared_lock lock(handlers_mutex_);
     auto it = handlers_.find(name);
     if (it == handlers_.end()) return Reply::failure("unknown operation '" + name + "'");
-    handler = it->second;
+    handler = it->second.handler;
   }
   const json& list = args.is_null() ? json::array() : args;
   if (!list.is_array()) return Reply::failure("arguments to '" + name + "' must be an array");
