@@ -10,6 +10,7 @@
 #include "app/operations.h"
 #include "app/vmix_services.h"
 #include "core/text.h"
+#include "vmix/operations.h"
 
 namespace cuvelo::app {
 namespace {
@@ -272,16 +273,16 @@ void App::registerOperations() {
     });
   }
 
-  OperationContext context{b,           config_,      logging_,  deps_.dialogs, deps_.folders,
-                           deps_.shell, deps_.clock,  deps_.out, *this,         *documents_,
-                           vmix_link_,  acts_->feed()};
+  OperationContext context{b,           config_,     logging_,  deps_.dialogs, deps_.folders,
+                           deps_.shell, deps_.clock, deps_.out, *this,         *documents_,
+                           vmix_link_};
   registerShellOperations(context);
   registerConfigOperations(context);
   registerLoggingOperations(context);
   registerPlanOperations(context);
   registerVmixCommandOperations(context);
   registerVmixStateOperations(context);
-  registerVmixActsOperations(context);
+  vmix::registerActsOperations(b, acts_->feed());
 }
 
 void registerShellOperations(OperationContext& context) {

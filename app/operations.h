@@ -14,10 +14,6 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
 
-namespace cuvelo::vmix {
-class ActsFeed;
-}  // namespace cuvelo::vmix
-
 namespace cuvelo::app {
 
 class App;
@@ -37,7 +33,6 @@ struct OperationContext {
   App& app;
   Documents& documents;
   VmixLink& vmix;
-  vmix::ActsFeed& acts;
 };
 
 void registerShellOperations(OperationContext& context);        // Stay Awake, opening URLs
@@ -46,6 +41,5 @@ void registerLoggingOperations(OperationContext& context);      // session and c
 void registerPlanOperations(OperationContext& context);         // documents, cues, logo
 void registerVmixCommandOperations(OperationContext& context);  // commands, HTTP, LED wall
 void registerVmixStateOperations(OperationContext& context);    // inputs, status, mock mode
-void registerVmixActsOperations(OperationContext& context);     // activity feed
 
 }  // namespace cuvelo::app

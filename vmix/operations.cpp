@@ -1,27 +1,26 @@
-// The activity feed's operations. The feed itself is a service App builds at start-up.
+// The vMix subsystem's own operations: those of the activity feed. The feed itself is a service
+// App builds at start-up and hands in here.
 
-#include "app/operations.h"
+#include "vmix/operations.h"
+
 #include "vmix/acts_feed.h"
 
-namespace cuvelo::app {
+namespace cuvelo::vmix {
 
-void registerVmixActsOperations(OperationContext& context) {
-  vmix::ActsFeed& acts = context.acts;
-
+void registerActsOperations(bridge::Bridge& bridge, ActsFeed& acts) {
   // StartVmixActs(host) -> nothing. Subscribes to the vMix at host:8099 and sends its activity as
   // "vmix-acts"; the same host again keeps the subscription and its map. Error: "no host".
-  context.bridge.add("StartVmixActs",
-                     [&acts](const std::string& host) { return acts.start(host); });
+  bridge.add("StartVmixActs", [&acts](const std::string& host) { return acts.start(host); });
 
   // StopVmixActs() -> nothing. Ends the subscription; the map keeps its values.
-  context.bridge.add("StopVmixActs", [&acts]() { acts.stop(); });
+  bridge.add("StopVmixActs", [&acts]() { acts.stop(); });
 
   // Event "vmix-acts-link" {host, connected}: the feed started (true) or stopped (false) hearing
   // vMix at host: false as soon as its subscription closes or stays silent for 3 s. Not sent for
   // StopVmixActs or a restart for another host.
 
   // RefreshVmixActs() -> nothing. Reads tally and levels afresh in the background.
-  context.bridge.add("RefreshVmixActs", [&acts]() { acts.refresh(); });
+  bridge.add("RefreshVmixActs", [&acts]() { acts.refresh(); });
 }
 
-}  // namespace cuvelo::app
+}  // namespace cuvelo::vmix

@@ -1,0 +1,15 @@
+#pragma once
+
+// Registration of the vMix subsystem's operations with the bridge. Each takes only what its
+// operations use; App calls them once it has built the services they act on.
+
+#include "bridge/bridge.h"
+
+namespace cuvelo::vmix {
+
+class ActsFeed;
+
+// StartVmixActs, StopVmixActs, RefreshVmixActs; `acts` outlives the bridge's calls.
+void registerActsOperations(bridge::Bridge& bridge, ActsFeed& acts);
+
+}  // namespace cuvelo::vmix
