@@ -10,6 +10,7 @@
 #include "app/operations.h"
 #include "app/vmix_services.h"
 #include "core/text.h"
+#include "plan/operations.h"
 #include "vmix/operations.h"
 
 namespace cuvelo::app {
@@ -280,6 +281,10 @@ void App::registerOperations() {
   registerConfigOperations(context);
   registerLoggingOperations(context);
   registerPlanOperations(context);
+  plan::registerOperations(b, deps_.dialogs,
+                           [this](const std::string& category, const std::string& message) {
+                             logging_.log(category, message);
+                           });
   registerVmixCommandOperations(context);
   registerVmixStateOperations(context);
   vmix::registerActsOperations(b, acts_->feed());
