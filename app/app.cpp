@@ -287,6 +287,7 @@ void App::registerOperations() {
                            });
   registerVmixCommandOperations(context);
   registerVmixStateOperations(context);
+  vmix::registerCommandOperations(b, vmix_link_);
   vmix::registerActsOperations(b, acts_->feed());
 }
 

@@ -1,14 +1,13 @@
-// Operations that send: vMix function calls, plain HTTP requests of cues and LEDViz commands.
-// Each call reads the configuration afresh, sends one request without retry and leaves its
-// trace in the session log and the in-memory command log. Nothing here holds a lock: calls
-// from the UI, the MIDI worker, the web controller and PTZ run side by side.
+// Operations that send plain HTTP requests of cues and LEDViz commands (vMix functions are sent
+// by vmix/operations.cpp's). Each call reads the configuration afresh, sends one request without
+// retry and leaves its trace in the session log and the in-memory command log. Nothing here
+// holds a lock: calls from the UI, the MIDI worker, the web controller and PTZ run side by side.
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/operations.h"
-#include "app/vmix_link.h"
 #include "net/http_client.h"
 #include "plan/plan_json.h"
 #include "vmix/command_client.h"
@@ -103,27 +102,7 @@ class WebOperations {
 
 void registerVmixCommandOperations(OperationContext& context) {
   auto ops = std::make_shared<WebOperations>(context.config, context.logging);
-  VmixLink& link = context.vmix;
   bridge::Bridge& b = context.bridge;
-
-  // SendVmixCommand(target, function, params) -> nothing. "main" selects vmix_main, any other
-  // text vmix_ads. One GET of /api/?Function=<function>&<key>=<value>… with keys and values
-  // verbatim (the UI hands over percent-encoded values), 5 s for the whole exchange. Succeeds
-  // exactly when vMix answers 200. Errors: "config load failed: %w", "vMix <target> is
-  // disabled", "invalid URL %q: blanks and control characters cannot be part of a URL", the
-  // transport's own message ("Failed to connect to …", "Operation timed out after …"),
-  // "vMix command failed with status <status>: <body>". Every answered call adds a command-log
-  // entry (target, function, "HTTP <status>").
-  b.addWaiting("SendVmixCommand", [&link](const std::string& target, const std::string& function,
-                                          const CommandParams& params) {
-    return link.send(target, function, params);
-  });
-
-  // SwitchToCamera(index) -> nothing: SendVmixCommand("main", "Cut", {Input: "Camera<index>"}),
-  // with its errors.
-  b.addWaiting("SwitchToCamera", [&link](int index) {
-    return link.send("main", "Cut", {{"Input", "Camera" + std::to_string(index)}});
-  });
 
   // ExecuteCue(cue) -> nothing. Cues are run by the UI; this accepts any cue and does nothing.
   b.addWaiting("ExecuteCue", [](const plan::CueItem&) {});

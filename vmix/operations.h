@@ -8,6 +8,10 @@
 namespace cuvelo::vmix {
 
 class ActsFeed;
+class CommandSink;
+
+// SendVmixCommand, SwitchToCamera: through `sink`, the one vMix sender.
+void registerCommandOperations(bridge::Bridge& bridge, CommandSink& sink);
 
 // StartVmixActs, StopVmixActs, RefreshVmixActs; `acts` outlives the bridge's calls.
 void registerActsOperations(bridge::Bridge& bridge, ActsFeed& acts);
