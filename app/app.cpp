@@ -274,9 +274,14 @@ void App::registerOperations() {
     });
   }
 
-  OperationContext context{b,           config_,     logging_,  deps_.dialogs, deps_.folders,
-                           deps_.shell, deps_.clock, deps_.out, *this,         *documents_,
-                           vmix_link_};
+  // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
+  // scheduled; quitting and switching plans are refused meanwhile.
+  b.add("SetStayAwakeActive", [this](bool active) { setStayAwakeActive(active); });
+  // GetStayAwakeActive() -> flag.
+  b.add("GetStayAwakeActive", [this]() { return stayAwakeActive(); });
+
+  OperationContext context{b,           config_,     logging_,   deps_.dialogs, deps_.folders,
+                           deps_.shell, deps_.clock, *documents_};
   registerShellOperations(context);
   registerConfigOperations(context);
   registerLoggingOperations(context);
@@ -293,13 +298,7 @@ void App::registerOperations() {
 
 void registerShellOperations(OperationContext& context) {
   auto& b = context.bridge;
-  App& app = context.app;
   platform::Shell& shell = context.shell;
-  // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
-  // scheduled; quitting and switching plans are refused meanwhile.
-  b.add("SetStayAwakeActive", [&app](bool active) { app.setStayAwakeActive(active); });
-  // GetStayAwakeActive() -> flag.
-  b.add("GetStayAwakeActive", [&app]() { return app.stayAwakeActive(); });
   // BrowserOpenURL(url) -> nothing. Opens a web or mail address in the system browser, or a
   // folder ("file://" + an existing folder) in the file manager; anything else is refused.
   b.add("BrowserOpenURL", [&shell](const std::string& url) -> Result<> {

@@ -1,10 +1,10 @@
 #pragma once
 
-// Registration of the bridge operations, one function per area, all in the same form. App calls
-// each once, after it has built every service; a registration creates no service of its own. A
-// later registration replaces the "not available" placeholder of the same name.
-
-#include <ostream>
+// Registration of the operations that need the application's settings, logs or documents, one
+// function per area, all in the same form; a subsystem's own operations are registered by the
+// subsystem (plan/operations.h, vmix/operations.h). App calls each once, after it has built every
+// service; a registration creates no service of its own. A later registration replaces the "not
+// available" placeholder of the same name.
 
 #include "app/config.h"
 #include "app/logging.h"
@@ -16,9 +16,7 @@
 
 namespace cuvelo::app {
 
-class App;
 class Documents;
-class VmixLink;
 
 // What the operations may use. Everything in it is owned by App and outlives the bridge's calls.
 struct OperationContext {
@@ -29,17 +27,14 @@ struct OperationContext {
   platform::Folders& folders;
   platform::Shell& shell;
   platform::Clock& clock;
-  std::ostream& out;
-  App& app;
   Documents& documents;
-  VmixLink& vmix;
 };
 
-void registerShellOperations(OperationContext& context);        // Stay Awake, opening URLs
+void registerShellOperations(OperationContext& context);        // opening URLs
 void registerConfigOperations(OperationContext& context);       // config.yaml
 void registerLoggingOperations(OperationContext& context);      // session and command logs
-void registerPlanOperations(OperationContext& context);         // documents, cues, logo
-void registerVmixCommandOperations(OperationContext& context);  // commands, HTTP, LED wall
+void registerPlanOperations(OperationContext& context);         // documents, cues
+void registerVmixCommandOperations(OperationContext& context);  // ExecuteCue, HTTP, LED wall
 void registerVmixStateOperations(OperationContext& context);    // inputs, status, mock mode
 
 }  // namespace cuvelo::app
