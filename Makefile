@@ -80,7 +80,7 @@ fuzz:
 # test, see the README), the threaded parts with TSan.
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= app_tests vmix_tests net_tests hosts_tests
+TSAN_TESTS ?= bridge_tests app_tests vmix_tests net_tests hosts_tests
 TSAN_REGEX ?= ^(EventBus|Bridge|ActsFeed|VmixActsOperations|PlaybackMonitor|PlaybackMonitorWiring|BrowserHost|HttpServer|Startup|Shutdown|Quit|QuitDialogs|SecondStart|StayAwake|ConfigSave|LoggingOperations|HttpClient|TcpStream|UdpSocket)\.
 # Run alone, these tests' first two requests enter Debian's cpp-httplib (a shared library built
 # without TSan) on two connection threads at once; the one-time set-up of a static inside the

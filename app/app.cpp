@@ -10,6 +10,8 @@
 #include "app/operations.h"
 #include "app/vmix_services.h"
 #include "core/text.h"
+#include "plan/operations.h"
+#include "vmix/operations.h"
 
 namespace cuvelo::app {
 namespace {
@@ -22,47 +24,6 @@ std::string describe(const Result<std::string>& answer) {
 }
 
 }  // namespace
-
-const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard) {
-  static const StayAwakeRefusal kQuit{
-      "Cannot Quit",
-      "Cannot quit while Stay Awake is active.\n\nPlease disable the Stay Awake button (☕) in "
-      "the timeline first.",
-      ""};
-  static const StayAwakeRefusal kCreate{
-      "Cannot Create New Plan",
-      "Cannot create a new plan while playback is running or scheduled.\n\nPlease stop playback "
-      "and disable Stay Awake (☕) first.",
-      "cannot create plan while stay awake is active"};
-  static const StayAwakeRefusal kOpen{
-      "Cannot Open File",
-      "Cannot open a new file while playback is running or scheduled.\n\nPlease stop playback "
-      "and disable Stay Awake (☕) first.",
-      "cannot open file while stay awake is active"};
-  static const StayAwakeRefusal kLoad{
-      "Cannot Load Plan",
-      "Cannot load a plan while playback is running or scheduled.\n\nPlease stop playback and "
-      "disable Stay Awake (☕) first.",
-      "cannot load plan while stay awake is active"};
-  static const StayAwakeRefusal kClose{
-      "Cannot Close Plan",
-      "Cannot close plan while playback is running or scheduled.\n\nPlease stop playback and "
-      "disable Stay Awake (☕) first.",
-      ""};
-  switch (guard) {
-    case StayAwakeGuard::Quit:
-      return kQuit;
-    case StayAwakeGuard::CreatePlan:
-      return kCreate;
-    case StayAwakeGuard::OpenFile:
-      return kOpen;
-    case StayAwakeGuard::LoadPlan:
-      return kLoad;
-    case StayAwakeGuard::ClosePlan:
-      return kClose;
-  }
-  return kQuit;
-}
 
 App::App(AppDeps deps)
     : deps_(deps),
@@ -313,27 +274,31 @@ void App::registerOperations() {
     });
   }
 
-  OperationContext context{b,           config_,      logging_,  deps_.dialogs, deps_.folders,
-                           deps_.shell, deps_.clock,  deps_.out, *this,         *documents_,
-                           vmix_link_,  acts_->feed()};
+  // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
+  // scheduled; quitting and switching plans are refused meanwhile.
+  b.add("SetStayAwakeActive", [this](bool active) { setStayAwakeActive(active); });
+  // GetStayAwakeActive() -> flag.
+  b.add("GetStayAwakeActive", [this]() { return stayAwakeActive(); });
+
+  OperationContext context{b,           config_,     logging_,   deps_.dialogs, deps_.folders,
+                           deps_.shell, deps_.clock, *documents_};
   registerShellOperations(context);
   registerConfigOperations(context);
   registerLoggingOperations(context);
   registerPlanOperations(context);
+  plan::registerOperations(b, deps_.dialogs,
+                           [this](const std::string& category, const std::string& message) {
+                             logging_.log(category, message);
+                           });
   registerVmixCommandOperations(context);
   registerVmixStateOperations(context);
-  registerVmixActsOperations(context);
+  vmix::registerCommandOperations(b, vmix_link_);
+  vmix::registerActsOperations(b, acts_->feed());
 }
 
 void registerShellOperations(OperationContext& context) {
   auto& b = context.bridge;
-  App& app = context.app;
   platform::Shell& shell = context.shell;
-  // SetStayAwakeActive(active) -> nothing. The UI holds it on while playback runs or is
-  // scheduled; quitting and switching plans are refused meanwhile.
-  b.add("SetStayAwakeActive", [&app](bool active) { app.setStayAwakeActive(active); });
-  // GetStayAwakeActive() -> flag.
-  b.add("GetStayAwakeActive", [&app]() { return app.stayAwakeActive(); });
   // BrowserOpenURL(url) -> nothing. Opens a web or mail address in the system browser, or a
   // folder ("file://" + an existing folder) in the file manager; anything else is refused.
   b.add("BrowserOpenURL", [&shell](const std::string& url) -> Result<> {

@@ -8,12 +8,13 @@
 #include <ostream>
 #include <string>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/delayed_tasks.h"
 #include "app/logging.h"
 #include "app/service.h"
+#include "app/stay_awake.h"
 #include "app/vmix_link.h"
+#include "bridge/bridge.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -24,16 +25,6 @@
 namespace cuvelo::app {
 
 inline constexpr const char* kInstanceId = "io.moravin.cuvelo";
-
-// The operations that Stay Awake blocks while a show runs.
-enum class StayAwakeGuard { Quit, CreatePlan, OpenFile, LoadPlan, ClosePlan };
-
-struct StayAwakeRefusal {
-  const char* title;
-  const char* message;
-  const char* error;  // empty: the operation answers "not done" instead of an error
-};
-const StayAwakeRefusal& stayAwakeRefusal(StayAwakeGuard guard);
 
 struct AppDeps {
   bridge::Bridge& bridge;

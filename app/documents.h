@@ -11,16 +11,21 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/config.h"
 #include "app/delayed_tasks.h"
 #include "app/dialog_texts.h"
 #include "app/logging.h"
+#include "app/stay_awake.h"
+#include "bridge/bridge.h"
 #include "plan/plan.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/folders.h"
 
 namespace cuvelo::app {
 

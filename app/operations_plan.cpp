@@ -1,14 +1,12 @@
-// The plan operations: documents, cue list, logo.
+// The plan operations on the open plan and its files: documents, cue list. The timeline and
+// logo operations are plan/'s own (plan/operations.cpp).
 
 #include <chrono>
 
 #include "app/documents.h"
 #include "app/operations.h"
 #include "plan/cues.h"
-#include "plan/logo.h"
 #include "plan/plan_json.h"
-#include "plan/timeline.h"
-#include "platform/file_util.h"
 
 namespace cuvelo::app {
 
@@ -19,7 +17,6 @@ void registerPlanOperations(OperationContext& context) {
   auto& b = context.bridge;
   Documents* docs = &context.documents;
   Logging& logging = context.logging;
-  platform::Dialogs& dialogs = context.dialogs;
   platform::Clock& clock = context.clock;
 
   // CreateNewPlan(name) -> Plan with the new-plan defaults and the configured playback
@@ -54,12 +51,13 @@ void registerPlanOperations(OperationContext& context) {
   });
 
   // ShowSaveDialog(name) -> path, "" when cancelled.
-  b.add("ShowSaveDialog", [docs](const std::string& name) { return docs->showSaveDialog(name); });
+  b.addWaiting("ShowSaveDialog",
+               [docs](const std::string& name) { return docs->showSaveDialog(name); });
   // ShowOpenDialog() -> path, "" when cancelled. Error while Stay Awake is on:
   // "cannot open file while stay awake is active".
-  b.add("ShowOpenDialog", [docs]() { return docs->showOpenDialog(); });
+  b.addWaiting("ShowOpenDialog", [docs]() { return docs->showOpenDialog(); });
   // ShowAppendDialog() -> path, "" when cancelled.
-  b.add("ShowAppendDialog", [docs]() { return docs->showAppendDialog(); });
+  b.addWaiting("ShowAppendDialog", [docs]() { return docs->showAppendDialog(); });
 
   // ClosePlan(plan) -> closed. Asks before losing unsaved changes; false while Stay Awake is on
   // or when the user keeps the plan. Error: a failed save ("Konnte Plan nicht speichern").
@@ -111,32 +109,6 @@ void registerPlanOperations(OperationContext& context) {
   // ReorderCues(plan, from, to) -> Plan; 0-based indices. Error: "invalid indices".
   b.add("ReorderCues", [docs](const Plan& plan, std::int64_t from, std::int64_t to) {
     return docs->adoptChanged(plan::reorderCues(plan, from, to));
-  });
-  // RecalculateTimeline(plan) -> Plan with positions and times recomputed; never fails.
-  b.add("RecalculateTimeline", [](const Plan& plan) { return plan::recalculateTimeline(plan); });
-
-  // UploadLogoSVG() -> the SVG text of a chosen file, "" when cancelled. Errors:
-  // "failed to read SVG file: %w", "invalid SVG file".
-  b.add("UploadLogoSVG", [&dialogs, &logging]() -> Result<std::string> {
-    auto chosen = dialogs.openFile({"Select SVG Logo", "", "", {{"SVG Files", "*.svg"}}});
-    if (!chosen || chosen->empty()) return chosen;
-    auto text = platform::readWholeFile(*chosen);
-    if (!text) return std::unexpected(Error::wrap("failed to read SVG file", text.error()));
-    const std::string name = std::filesystem::path(*chosen).filename().string();
-    logging.log("LOGO_UPLOAD",
-                "Read SVG file: " + name + " (" + std::to_string(text->size()) + " bytes)");
-    if (!plan::containsSvgTag(*text)) return fail("invalid SVG file");
-    logging.log("LOGO_UPLOAD", "Custom logo uploaded successfully: " + name);
-    return text;
-  });
-  // ClearCustomLogo(): the logo lives in the plan; the UI removes it there.
-  b.add("ClearCustomLogo", [&logging]() { logging.log("LOGO_CLEAR", "Custom logo cleared"); });
-  // GetDefaultAppLogo() -> the built-in logo's inner SVG content (view box 0 0 2638 1100).
-  b.add("GetDefaultAppLogo", []() { return plan::defaultAppLogo(); });
-  // ProcessLogoForExport(svg) -> {"viewBox", "content"} for inline embedding.
-  b.add("ProcessLogoForExport", [&logging](const std::string& svg) {
-    return plan::processLogoForExport(
-        svg, [&logging](const std::string& c, const std::string& m) { logging.log(c, m); });
   });
 }
 

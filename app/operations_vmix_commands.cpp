@@ -1,14 +1,13 @@
-// Operations that send: vMix function calls, plain HTTP requests of cues and LEDViz commands.
-// Each call reads the configuration afresh, sends one request without retry and leaves its
-// trace in the session log and the in-memory command log. Nothing here holds a lock: calls
-// from the UI, the MIDI worker, the web controller and PTZ run side by side.
+// Operations that send plain HTTP requests of cues and LEDViz commands (vMix functions are sent
+// by vmix/operations.cpp's). Each call reads the configuration afresh, sends one request without
+// retry and leaves its trace in the session log and the in-memory command log. Nothing here
+// holds a lock: calls from the UI, the MIDI worker, the web controller and PTZ run side by side.
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/operations.h"
-#include "app/vmix_link.h"
 #include "net/http_client.h"
 #include "plan/plan_json.h"
 #include "vmix/command_client.h"
@@ -103,29 +102,10 @@ class WebOperations {
 
 void registerVmixCommandOperations(OperationContext& context) {
   auto ops = std::make_shared<WebOperations>(context.config, context.logging);
-  VmixLink& link = context.vmix;
   bridge::Bridge& b = context.bridge;
 
-  // SendVmixCommand(target, function, params) -> nothing. "main" selects vmix_main, any other
-  // text vmix_ads. One GET of /api/?Function=<function>&<key>=<value>… with keys and values
-  // verbatim (the UI hands over percent-encoded values), 5 s for the whole exchange. Succeeds
-  // exactly when vMix answers 200. Errors: "config load failed: %w", "vMix <target> is
-  // disabled", "invalid URL %q: blanks and control characters cannot be part of a URL", the
-  // transport's own message ("Failed to connect to …", "Operation timed out after …"),
-  // "vMix command failed with status <status>: <body>". Every answered call adds a command-log
-  // entry (target, function, "HTTP <status>").
-  b.add("SendVmixCommand",
-        [&link](const std::string& target, const std::string& function,
-                const CommandParams& params) { return link.send(target, function, params); });
-
-  // SwitchToCamera(index) -> nothing: SendVmixCommand("main", "Cut", {Input: "Camera<index>"}),
-  // with its errors.
-  b.add("SwitchToCamera", [&link](int index) {
-    return link.send("main", "Cut", {{"Input", "Camera" + std::to_string(index)}});
-  });
-
   // ExecuteCue(cue) -> nothing. Cues are run by the UI; this accepts any cue and does nothing.
-  b.add("ExecuteCue", [](const plan::CueItem&) {});
+  b.addWaiting("ExecuteCue", [](const plan::CueItem&) {});
 
   // SendHTTPRequest(method, url, body, contentType) -> status. The method is trimmed and upper
   // case ("GET" when empty); a URL without "http://" or "https://" gets "http://" in front; a
@@ -133,8 +113,8 @@ void registerVmixCommandOperations(OperationContext& context) {
   // "application/json"); 10 s for the whole exchange. Errors: "HTTPRequest without URL",
   // "invalid method %q", "invalid URL %q: …" (nothing sent or logged), the transport's message,
   // and for a status of 400 or above "HTTP <status>: <reason phrase>".
-  b.add("SendHTTPRequest", [ops](const std::string& method, const std::string& url,
-                                 const std::string& body, const std::string& content_type) {
+  b.addWaiting("SendHTTPRequest", [ops](const std::string& method, const std::string& url,
+                                        const std::string& body, const std::string& content_type) {
     return ops->sendHttpRequest(method, url, body, content_type);
   });
 
@@ -146,13 +126,13 @@ void registerVmixCommandOperations(OperationContext& context) {
   // for status 200, false for any other status. Errors: the configuration's load error,
   // "LetViz disabled", the transport's message. Adds a command-log entry ("letviz",
   // "TEST_CONNECTION") unless disabled or unreadable settings stopped it.
-  b.add("TestLetVizConnection", [ops] { return ops->testLetVizConnection(); });
+  b.addWaiting("TestLetVizConnection", [ops] { return ops->testLetVizConnection(); });
 
   // SendLetVizCommand(path, params) -> nothing. GET http://<letviz ip>:<port><path>, then
   // "?key=value&…" (verbatim) when there are params, within 5 s. Errors: the configuration's
   // load error, "LetViz disabled", "invalid URL %q: …", the transport's message,
   // "LetViz command failed with status <status>".
-  b.add("SendLetVizCommand", [ops](const std::string& path, const CommandParams& params) {
+  b.addWaiting("SendLetVizCommand", [ops](const std::string& path, const CommandParams& params) {
     return ops->sendLetVizCommand(path, params);
   });
 }

@@ -60,7 +60,7 @@ void registerVmixStateOperations(OperationContext& context) {
   // Errors: the config read error; "vMix <target> ist deaktiviert"; "Enhanced
   // Mock-Datei konnte nicht geladen werden: %w"; "Mock-Datei konnte nicht geladen werden: %w";
   // "vMix nicht erreichbar: %w"; "vMix API returned status <n>"; "XML Parse Error: %w".
-  bridge.add(
+  bridge.addWaiting(
       "GetVmixInputs",
       [&config, &logging](const std::string& target) -> Result<std::vector<vmix::VmixInput>> {
         auto loaded = config.load();
@@ -94,26 +94,27 @@ void registerVmixStateOperations(OperationContext& context) {
   // TestVmixConnection(target) -> whether GET /api answered 200 (5 s). Always the network, also
   // in mock mode. Logged under "VMIX_TEST". Errors: the config read error, "vMix <target> is
   // disabled", the transport error.
-  bridge.add("TestVmixConnection", [&config, log](const std::string& target) -> Result<bool> {
-    log("VMIX_TEST", "Testing connection to vMix " + target);
-    auto loaded = config.load();
-    if (!loaded) {
-      log("VMIX_TEST", "Config error: " + loaded.error().message());
-      return std::unexpected(loaded.error());
-    }
-    const VmixConfig& instance = vmixInstance(*loaded, target);
-    if (!instance.enabled) {
-      const std::string disabled = "vMix " + target + " is disabled";
-      log("VMIX_TEST", disabled);
-      return fail(disabled);
-    }
-    return vmix::testStateConnection(target, instance.ip, instance.port, log);
-  });
+  bridge.addWaiting("TestVmixConnection",
+                    [&config, log](const std::string& target) -> Result<bool> {
+                      log("VMIX_TEST", "Testing connection to vMix " + target);
+                      auto loaded = config.load();
+                      if (!loaded) {
+                        log("VMIX_TEST", "Config error: " + loaded.error().message());
+                        return std::unexpected(loaded.error());
+                      }
+                      const VmixConfig& instance = vmixInstance(*loaded, target);
+                      if (!instance.enabled) {
+                        const std::string disabled = "vMix " + target + " is disabled";
+                        log("VMIX_TEST", disabled);
+                        return fail(disabled);
+                      }
+                      return vmix::testStateConnection(target, instance.ip, instance.port, log);
+                    });
 
   // GetVmixStatus() -> {"main": flag, "ads": flag}. Never fails: settings from the safe reader;
   // a disabled instance is false without a request, one in mock mode true, a live one true when
   // /api answers 200 within 2 s.
-  bridge.add("GetVmixStatus", [&config]() {
+  bridge.addWaiting("GetVmixStatus", [&config]() {
     Config loaded = config.loadSafe();
     const auto connected = [](const VmixConfig& instance) {
       if (!instance.enabled) return false;
@@ -126,55 +127,56 @@ void registerVmixStateOperations(OperationContext& context) {
 
   // GetPreviewImage(target, index) -> "http://<host>:<port>/snapshot/<index>". No request, and
   // the enabled switch is not looked at. Error: the config read error.
-  bridge.add("GetPreviewImage",
-             [&config](const std::string& target, int index) -> Result<std::string> {
-               auto loaded = config.load();
-               if (!loaded) return std::unexpected(loaded.error());
-               const VmixConfig& instance = vmixInstance(*loaded, target);
-               return vmix::previewImageUrl(instance.ip, instance.port, index);
-             });
+  bridge.addWaiting("GetPreviewImage",
+                    [&config](const std::string& target, int index) -> Result<std::string> {
+                      auto loaded = config.load();
+                      if (!loaded) return std::unexpected(loaded.error());
+                      const VmixConfig& instance = vmixInstance(*loaded, target);
+                      return vmix::previewImageUrl(instance.ip, instance.port, index);
+                    });
 
   // SaveVmixStateAsMockEnhanced(target, withThumbnails, videoListDurations) -> full path of
   // <mock folder>/vmix_<target>_mock_<time>[_with_thumbnails].json. Reads vMix (10 s) whatever
   // the instance's switches say. Thumbnails only when asked for and snapshot_proxy_enabled.
   // Errors: the config read error; "invalid vMix target for a file name: %q"; "vMix nicht
   // erreichbar: %w"; "XML Parse Error: %w"; "Datei konnte nicht gespeichert werden: %w".
-  bridge.add("SaveVmixStateAsMockEnhanced",
-             [&config, &folders, &clock, log](
-                 const std::string& target, bool with_thumbnails,
-                 const vmix::VideoListDurations& durations) -> Result<std::string> {
-               auto loaded = config.load();
-               if (!loaded) return std::unexpected(loaded.error());
-               const VmixConfig& instance = vmixInstance(*loaded, target);
-               vmix::EnhancedMockRequest request;
-               request.target = target;
-               request.ip = instance.ip;
-               request.port = instance.port;
-               request.with_thumbnails = with_thumbnails;
-               if (with_thumbnails && loaded->snapshot_proxy_enabled) {
-                 request.thumbnails = thumbnailRetrieval();
-               }
-               request.durations = durations;
-               request.folder = vmix::mockFolder(folders);
-               request.at = clock.now();
-               auto file = vmix::saveVmixStateAsMockEnhanced(request, log);
-               if (!file) return std::unexpected(file.error());
-               return file->string();
-             });
+  bridge.addWaiting("SaveVmixStateAsMockEnhanced",
+                    [&config, &folders, &clock, log](
+                        const std::string& target, bool with_thumbnails,
+                        const vmix::VideoListDurations& durations) -> Result<std::string> {
+                      auto loaded = config.load();
+                      if (!loaded) return std::unexpected(loaded.error());
+                      const VmixConfig& instance = vmixInstance(*loaded, target);
+                      vmix::EnhancedMockRequest request;
+                      request.target = target;
+                      request.ip = instance.ip;
+                      request.port = instance.port;
+                      request.with_thumbnails = with_thumbnails;
+                      if (with_thumbnails && loaded->snapshot_proxy_enabled) {
+                        request.thumbnails = thumbnailRetrieval();
+                      }
+                      request.durations = durations;
+                      request.folder = vmix::mockFolder(folders);
+                      request.at = clock.now();
+                      auto file = vmix::saveVmixStateAsMockEnhanced(request, log);
+                      if (!file) return std::unexpected(file.error());
+                      return file->string();
+                    });
 
   // SaveVmixStateAsMock(target) -> nothing: vMix's state document, unchanged, as
   // <mock folder>/vmix_<target>_mock_<time>.xml. Errors: the config read error, then those of
   // vmix::saveVmixStateAsMock.
-  bridge.add("SaveVmixStateAsMock",
-             [&config, &folders, &clock, log](const std::string& target) -> Result<> {
-               auto loaded = config.load();
-               if (!loaded) return std::unexpected(loaded.error());
-               const VmixConfig& instance = vmixInstance(*loaded, target);
-               auto file = vmix::saveVmixStateAsMock(target, instance.ip, instance.port,
-                                                     vmix::mockFolder(folders), log, clock.now());
-               if (!file) return std::unexpected(file.error());
-               return {};
-             });
+  bridge.addWaiting("SaveVmixStateAsMock",
+                    [&config, &folders, &clock, log](const std::string& target) -> Result<> {
+                      auto loaded = config.load();
+                      if (!loaded) return std::unexpected(loaded.error());
+                      const VmixConfig& instance = vmixInstance(*loaded, target);
+                      auto file =
+                          vmix::saveVmixStateAsMock(target, instance.ip, instance.port,
+                                                    vmix::mockFolder(folders), log, clock.now());
+                      if (!file) return std::unexpected(file.error());
+                      return {};
+                    });
 
   // LoadMockFileEnhanced(path) -> the mock record of either file form. Errors: the read error,
   // "JSON Parse Error: %w", "XML Parse Error: %w".
@@ -197,7 +199,7 @@ void registerVmixStateOperations(OperationContext& context) {
 
   // SelectMockFile() -> the chosen path, "" when cancelled. The dialog opens in the mock folder,
   // which is created first. Error: the dialog could not be shown.
-  bridge.add("SelectMockFile", [&dialogs, &folders]() -> Result<std::string> {
+  bridge.addWaiting("SelectMockFile", [&dialogs, &folders]() -> Result<std::string> {
     const fs::path folder = vmix::mockFolder(folders);
     std::error_code ec;
     fs::create_directories(folder, ec);  // a dialog in a missing folder still opens

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "vmix/vmix_address.h"
 
 namespace cuvelo::app {

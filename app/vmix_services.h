@@ -6,10 +6,10 @@
 #include <functional>
 #include <optional>
 
-#include "app/bridge/event_bus.h"
 #include "app/config.h"
 #include "app/logging.h"
 #include "app/service.h"
+#include "bridge/event_bus.h"
 #include "vmix/acts_feed.h"
 #include "vmix/playback_monitor.h"
 

@@ -5,7 +5,7 @@
 
 #include <future>
 
-#include "app/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 namespace {
 

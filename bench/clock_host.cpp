@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "hosts/browser/browser_host.h"
 #include "hosts/desktop/desktop_host.h"
 #include "net/assets.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
+#include "bridge/bridge.h"
 #include "fuzz/fuzz_target.h"
 #include "plan/plan_json.h"
 #include "vmix/vmix_state.h"

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <utility>
 
-#include "app/bridge/bridge.h"
 #include "app/tests/app_harness.h"
+#include "bridge/bridge.h"
 #include "tests/support/fakes.h"
 
 namespace cuvelo::app {

@@ -481,6 +481,20 @@ TEST(Operations, NotYetBuiltOnesAnswerAClearError) {
   EXPECT_EQ(r.error, "GetWebControllerStatus is not available in this version");
 }
 
+TEST(Operations, ThoseThatWaitOnAPersonOrADeviceAreMarkedWhereTheyAreRegistered) {
+  // A dialog or a vMix time-out on the ordinary pool would leave plan and file calls waiting.
+  Harness h;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"ShowOpenDialog", true},     {"ShowSaveDialog", true},    {"ShowAppendDialog", true},
+      {"UploadLogoSVG", true},      {"SelectMockFile", true},    {"SaveVmixStateAsMock", true},
+      {"SendVmixCommand", true},    {"SwitchToCamera", true},    {"GetVmixInputs", true},
+      {"TestVmixConnection", true}, {"GetVmixStatus", true},     {"GetPreviewImage", true},
+      {"SendHTTPRequest", true},    {"SendLetVizCommand", true}, {"TestLetVizConnection", true},
+      {"GetRecentFiles", false},    {"QuickSave", false},        {"LoadConfig", false},
+      {"GetVmixMode", false},       {"StartVmixActs", false},    {"LogMessage", false}};
+  for (const auto& [name, waits] : cases) EXPECT_EQ(h.bridge.isWaiting(name), waits) << name;
+}
+
 TEST(Shutdown, LogsOnceAndClosesTheLogs) {
   Harness h;
   h.start();

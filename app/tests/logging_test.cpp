@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
 #include "app/diagnostics.h"
 #include "app/tests/app_harness.h"
+#include "bridge/bridge.h"
 #include "core/local_time.h"
 #include "tests/support/fakes.h"
 

@@ -21,8 +21,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/bridge/bridge.h"
 #include "app/tests/app_harness.h"
+#include "bridge/bridge.h"
 #include "net/http_client.h"
 #include "tests/support/fakes.h"
 #include "tests/support/vmix_sim.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "app/bridge/bridge.h"
 #include "app/config.h"
+#include "bridge/bridge.h"
 #include "hosts/assets.h"
 #include "net/http_server.h"
 #include "platform/dialogs.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "app/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "hosts/assets.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"

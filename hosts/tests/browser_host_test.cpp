@@ -434,8 +434,8 @@ TEST(BrowserHost, AFileCallAnswersWhileDialogsAndVmixCallsWait) {
   std::thread vmix_thread([&] { vmix.listen_after_bind(); });
 
   Running r;
-  r.bridge.add("ShowOpenDialog", [&] { return r.host.openFile({"Open", "/tmp", "", {}}); });
-  r.bridge.add("SendVmixCommand", [&] {
+  r.bridge.addWaiting("ShowOpenDialog", [&] { return r.host.openFile({"Open", "/tmp", "", {}}); });
+  r.bridge.addWaiting("SendVmixCommand", [&] {
     httplib::Client cli("127.0.0.1", vmix_port);
     cli.set_read_timeout(10s);
     return cli.Get("/api/?Function=Cut").error() == httplib::Error::Success;

@@ -3,7 +3,8 @@
 
 Backend:
 
-    hosts -> app -> {plan, vmix, thumbs, remote, devices, export} -> net -> platform -> core
+    hosts -> app -> {plan, vmix, thumbs, remote, devices, export} -> {net, bridge} -> platform
+          -> core
 
 Every library's include directory is the repository root, so the compiler alone would let vmix/
 include app/. This check closes that gap: each `#include "dir/..."` of a layer's sources must
@@ -36,9 +37,12 @@ BELOW = {
     "core": [],
     "platform": ["core"],
     "net": ["platform", "core"],
-    **{s: ["net", "platform", "core"] for s in SUBSYSTEMS},
-    "app": SUBSYSTEMS + ["net", "platform", "core"],
-    "hosts": ["app"] + SUBSYSTEMS + ["net", "platform", "core"],
+    # The operation registry, its worker pools and the event bus: every subsystem registers its
+    # own operations, so the bridge sits below them, beside net (neither uses the other).
+    "bridge": ["platform", "core"],
+    **{s: ["net", "bridge", "platform", "core"] for s in SUBSYSTEMS},
+    "app": SUBSYSTEMS + ["net", "bridge", "platform", "core"],
+    "hosts": ["app"] + SUBSYSTEMS + ["net", "bridge", "platform", "core"],
     # The shared test helpers stand beside the layers they fake or start (vmix-sim over net/).
     "tests": ["net", "platform", "core"],
 }
@@ -48,6 +52,7 @@ LIBRARY_LAYER = {
     "cuvelo_core": "core",
     "cuvelo_platform": "platform",
     "cuvelo_net": "net",
+    "cuvelo_bridge": "bridge",
     "cuvelo_app": "app",
     "cuvelo_browser_host": "hosts",
     "cuvelo_desktop_host": "hosts",

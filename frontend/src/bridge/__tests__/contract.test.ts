@@ -66,6 +66,7 @@ describe('the typed contract against the backend', () => {
   const later = ['thumbs', 'remote', 'devices', 'export', 'net', 'platform', 'core'];
   const sources = cppSources([
     'app',
+    'bridge',
     'vmix',
     'plan',
     'hosts',
@@ -79,10 +80,12 @@ describe('the typed contract against the backend', () => {
       [readFileSync(fromRepo('app/operation_names.cpp'), 'utf8')],
       /"([A-Za-z]\w*)"/g,
     );
-    const registered = collect(sources, /\.add(?:Handler)?\(\s*"([A-Za-z]\w*)"/g);
+    const registered = collect(sources, /\.add(?:Handler|Waiting)?\(\s*"([A-Za-z]\w*)"/g);
     const backend = new Set([...table, ...registered]);
     expect(table.size).toBeGreaterThan(100); // the table was read, not an empty file
-    expect(registered).toContain('LoadConfig'); // the registration form was recognised
+    // Both registration forms were recognised, the ordinary and the one that waits.
+    expect(registered).toContain('LoadConfig');
+    expect(registered).toContain('SendVmixCommand');
 
     const contract = contractKeys('Operations');
     expect({

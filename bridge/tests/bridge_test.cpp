@@ -1,4 +1,4 @@
-#include "app/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -233,8 +233,8 @@ TEST(Bridge, CallsThatWaitLeaveWorkersForTheRest) {
     ++waiting;
     gate.wait();
   };
-  bridge.add("ShowOpenDialog", wait);
-  bridge.add("SendVmixCommand", wait);
+  bridge.addWaiting("ShowOpenDialog", wait);
+  bridge.addWaiting("SendVmixCommand", wait);
   bridge.add("GetRecentFiles", [] { return std::vector<std::string>{"/plans/a.cuvelo"}; });
   std::vector<std::shared_ptr<std::promise<Reply>>> pending;
   for (const char* name : {"ShowOpenDialog", "SendVmixCommand"}) {

@@ -7,7 +7,6 @@
 #include <expected>
 #include <functional>
 #include <map>
-#include <set>
 #include <shared_mutex>
 #include <string>
 #include <tuple>
@@ -15,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/bridge/event_bus.h"
-#include "app/bridge/worker_pool.h"
+#include "bridge/event_bus.h"
+#include "bridge/worker_pool.h"
 #include "core/json_codec.h"
 #include "platform/error.h"
 
@@ -90,6 +89,11 @@ constexpr size_t requiredArgs(std::index_sequence<I...>) {
 
 }  // namespace detail
 
+// Whether an operation waits on a person (a dialog) or a device (vMix, cameras, HTTP targets;
+// time-outs of up to several seconds). Said where the operation is registered, so that a
+// subsystem's operations carry their own mark.
+enum class Waits { No, OnPersonOrDevice };
+
 class Bridge {
  public:
   using Handler = std::function<Reply(const json& args)>;
@@ -115,16 +119,17 @@ class Bridge {
   // void (nothing), T (a result), Result<> (an error or nothing), Result<T> (an error or T).
   template <class F>
   void add(const std::string& name, F fn) {
-    using Args = typename detail::FnTraits<std::decay_t<F>>::Args;
-    addHandler(name, [fn = std::move(fn), name](const json& args) -> Reply {
-      return invoke<Args>(fn, name, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
-    });
+    addTyped(name, std::move(fn), Waits::No);
+  }
+  // The same for an operation that waits on a person or a device: its calls run on the threads
+  // kept for those (kMaxWaitingThreads).
+  template <class F>
+  void addWaiting(const std::string& name, F fn) {
+    addTyped(name, std::move(fn), Waits::OnPersonOrDevice);
   }
 
-  void addHandler(const std::string& name, Handler handler);
+  void addHandler(const std::string& name, Handler handler, Waits waits = Waits::No);
   bool has(const std::string& name) const;
-  // Runs `name` with the calls that wait on a person or a device (see kMaxWaitingThreads).
-  void markWaiting(const std::string& name);
   bool isWaiting(const std::string& name) const;
   std::vector<std::string> names() const;
 
@@ -139,6 +144,17 @@ class Bridge {
   void stop();
 
  private:
+  template <class F>
+  void addTyped(const std::string& name, F fn, Waits waits) {
+    using Args = typename detail::FnTraits<std::decay_t<F>>::Args;
+    addHandler(
+        name,
+        [fn = std::move(fn), name](const json& args) -> Reply {
+          return invoke<Args>(fn, name, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+        },
+        waits);
+  }
+
   template <class Args, class F, size_t... I>
   static Reply invoke(const F& fn, const std::string& name, const json& args,
                       std::index_sequence<I...>) {
@@ -171,9 +187,13 @@ class Bridge {
 
   static std::string decodeFailure(const std::string& name, const DecodeError& e, size_t index);
 
+  struct Entry {
+    Handler handler;
+    Waits waits = Waits::No;
+  };
+
   mutable std::shared_mutex handlers_mutex_;
-  std::map<std::string, Handler> handlers_;
-  std::set<std::string> waiting_;
+  std::map<std::string, Entry> handlers_;
   WorkerPool pool_;
   WorkerPool waiting_pool_;
   EventBus events_;

@@ -1,4 +1,4 @@
-#include "app/bridge/event_bus.h"
+#include "bridge/event_bus.h"
 
 #include <cstdio>
 #include <exception>

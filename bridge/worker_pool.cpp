@@ -1,4 +1,4 @@
-#include "app/bridge/worker_pool.h"
+#include "bridge/worker_pool.h"
 
 #include <algorithm>
 #include <cstdio>
