@@ -41,6 +41,11 @@ App::App(AppDeps deps)
     if (const auto monitor = playback.lock()) monitor->monitor().wake();
   });
   logging_.useConfig(config_);
+  // The activity feed follows the saved settings, not the page: a second page, a reload or a
+  // closed window leaves it as the settings say.
+  config_.addAfterSave([this](const Config&) {
+    if (!shut_down_.load()) acts_->followSettings(config_);
+  });
   // The playback monitor runs while the playback log is open. Logging keeps the service alive
   // for as long as it may call it.
   logging_.setPlaybackMonitor([playback = playback_] { playback->monitor().start(); },
@@ -52,6 +57,10 @@ App::App(AppDeps deps)
         logging_.log(category, message);
       });
   registerOperations();
+}
+
+const vmix::ActsFeed& App::actsFeed() const {
+  return acts_->feed();
 }
 
 App::~App() {
@@ -101,6 +110,8 @@ void App::onStartup() {
 
   // Started here as their subsystems arrive: the thumbnail server check (3 s after start), the
   // web controller when web_controller_enabled, and MIDI input when mappings exist.
+
+  acts_->followSettings(config_);
 
   if (logging_.sessionOpen()) {
     const Config config = config_.loadSafe();

@@ -22,6 +22,10 @@
 #include "platform/shell.h"
 #include "platform/single_instance.h"
 
+namespace cuvelo::vmix {
+class ActsFeed;
+}  // namespace cuvelo::vmix
+
 namespace cuvelo::app {
 
 inline constexpr const char* kInstanceId = "io.moravin.cuvelo";
@@ -73,6 +77,8 @@ class App {
   // The settings file and the logs, for the subsystems that read settings or write log lines.
   ConfigStore& config() { return config_; }
   Logging& logging() { return logging_; }
+  // The activity feed, for tests and hosts that ask whether it runs.
+  const vmix::ActsFeed& actsFeed() const;
   // The open plan, the recent files and the plan operations.
   Documents& documents() { return *documents_; }
   // The one vMix sender, for every subsystem that fires vMix functions.

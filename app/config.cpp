@@ -12,7 +12,7 @@
 
 #include "app/diagnostics.h"
 #include "core/utf8.h"
-#include "plan/yaml_scalar.h"
+#include "core/yaml_scalar.h"
 #include "platform/file_util.h"
 
 namespace cuvelo::app {
@@ -122,7 +122,7 @@ void replaceNoncharacters(std::string& text) {
 
 void read(const YAML::Node& node, std::string& out) {
   if (!node.IsScalar()) throw YAML::BadConversion(node.Mark());
-  out = plan::yaml::repairYamlCppScalar(node.Scalar());
+  out = core::yaml::repairYamlCppScalar(node.Scalar());
   replaceNoncharacters(out);
 }
 void read(const YAML::Node& node, bool& out) {

@@ -42,6 +42,18 @@ ActsFeedService::ActsFeedService(bridge::EventBus& events, Logging& logging)
             events.emit("vmix-acts-link", bridge::json{{"host", host}, {"connected", linked}});
           }) {}
 
+void ActsFeedService::followSettings(const ConfigStore& config) {
+  std::lock_guard lock(follow_mutex_);
+  const auto settings = config.load();
+  if (!settings) return;  // an unreadable file changes nothing; the page may still start it
+  const VmixConfig& main = settings->vmix_main;
+  if (!main.enabled || main.use_mock_file) {
+    feed_.stop();
+    return;
+  }
+  (void)feed_.start(vmix::effectiveHost(main.ip));  // never empty, so never "no host"
+}
+
 PlaybackMonitorService::PlaybackMonitorService(ConfigStore& config, Logging& logging,
                                                const vmix::ActsFeed& feed)
     : monitor_(

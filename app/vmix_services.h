@@ -4,6 +4,7 @@
 // monitor, wired to the event bus, the settings and the logs.
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "app/config.h"
@@ -25,11 +26,18 @@ class ActsFeedService final : public Service {
   ActsFeedService(bridge::EventBus& events, Logging& logging);
   void stop() override { feed_.stop(); }
   vmix::ActsFeed& feed() { return feed_; }
+  // Runs the feed as the saved settings say, whatever page is open: for the main instance's
+  // host while that instance is on and not served from a file, else not at all. The same host
+  // keeps its subscription and map; another one restarts it. Called at start-up and after every
+  // save; saves are followed on threads of their own, so each call reads the file afresh and
+  // calls apply one at a time, and the last one to run follows the last save.
+  void followSettings(const ConfigStore& config);
   // Called after every event of the feed; set once, before the feed starts.
   void setAfterEmit(std::function<void()> after_emit) { after_emit_ = std::move(after_emit); }
 
  private:
   std::function<void()> after_emit_;
+  std::mutex follow_mutex_;
   vmix::ActsFeed feed_;  // last: its threads use after_emit_
 };
 

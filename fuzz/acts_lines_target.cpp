@@ -1,7 +1,7 @@
 // The activity feed's lines from vMix's TCP interface, folded into the map the UI receives.
 
 #include "fuzz/fuzz_target.h"
-#include "vmix/acts_feed.h"
+#include "vmix/acts_parse.h"
 
 #include <nlohmann/json.hpp>
 

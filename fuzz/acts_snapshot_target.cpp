@@ -2,7 +2,7 @@
 
 #include "core/utf8.h"
 #include "fuzz/fuzz_target.h"
-#include "vmix/acts_feed.h"
+#include "vmix/acts_parse.h"
 
 #include <nlohmann/json.hpp>
 

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "plan/timestamp.h"
+#include "core/timestamp.h"
 
 namespace cuvelo::plan {
+
+// The date-time value lives in core/ because the YAML layer below the plan needs it to tell a
+// timestamp from text; the plan keeps its name for it.
+using core::Timestamp;
 
 // A free mapping of text keys to any values (a copy of a vMix input's record). Null or an empty
 // object means "none". nlohmann::json keeps object keys sorted, which is the order they are

@@ -107,9 +107,7 @@ json encodeRecord(const R& record) {
   return out;
 }
 
-}  // namespace
-
-void decodeJson(const json& j, Timestamp& out, const std::string& path) {
+void decodeTimestamp(const json& j, Timestamp& out, const std::string& path) {
   out = Timestamp{};
   if (j.is_null()) return;
   if (!j.is_string()) wrongKind(path, "a string", j);
@@ -120,9 +118,11 @@ void decodeJson(const json& j, Timestamp& out, const std::string& path) {
   out = *parsed;
 }
 
-json encodeJson(const Timestamp& value) {
+json encodeTimestamp(const Timestamp& value) {
   return value.toRfc3339();
 }
+
+}  // namespace
 
 void decodeJson(const json& j, CueOverlay& out, const std::string& path) {
   if (j.is_number_integer()) {
@@ -166,3 +166,15 @@ CUVELO_PLAN_JSON(Plan)
 #undef CUVELO_PLAN_JSON
 
 }  // namespace cuvelo::plan
+
+namespace cuvelo::core {
+
+void decodeJson(const codec::json& j, Timestamp& out, const std::string& path) {
+  plan::decodeTimestamp(j, out, path);
+}
+
+codec::json encodeJson(const Timestamp& value) {
+  return plan::encodeTimestamp(value);
+}
+
+}  // namespace cuvelo::core

@@ -13,13 +13,20 @@
 #include "core/json_codec.h"
 #include "plan/plan.h"
 
+namespace cuvelo::core {
+
+// Timestamps travel as RFC 3339 text; null and "" stand for the zero time. Declared in the
+// namespace of Timestamp, where argument-dependent lookup looks for them.
+void decodeJson(const codec::json& j, Timestamp& out, const std::string& path);
+codec::json encodeJson(const Timestamp& value);
+
+}  // namespace cuvelo::core
+
 namespace cuvelo::plan {
 
 using codec::json;
-
-// Timestamps travel as RFC 3339 text; null and "" stand for the zero time.
-void decodeJson(const json& j, Timestamp& out, const std::string& path);
-json encodeJson(const Timestamp& value);
+using core::decodeJson;
+using core::encodeJson;
 
 // A cue overlay arrives either as {"channel", "inputKey"} or as a bare channel number.
 void decodeJson(const json& j, CueOverlay& out, const std::string& path);

@@ -9,12 +9,14 @@
 #include <utility>
 
 #include "core/utf8.h"
+#include "core/yaml_scalar.h"
+#include "core/yaml_tree.h"
 #include "plan/plan_fields.h"
-#include "plan/yaml_scalar.h"
-#include "plan/yaml_tree.h"
 
 namespace cuvelo::plan {
 namespace {
+
+namespace yaml = core::yaml;
 
 // ---------------------------------------------------------------------------------------------
 // Reading. One of the readers of yaml_tree.h turns the text into nodes; this walks them along

@@ -35,7 +35,10 @@ struct Harness : testing::AppHarness {
     auto all = cuvelo::testing::sessionLogEntries(app.logging().logPaths()["current"]);
     std::vector<std::string> out_lines;
     for (auto& l : all) {
-      if (!l.starts_with("SYSTEM") && !l.starts_with("CONFIG")) out_lines.push_back(l);
+      // Start-up's lines, the feed's subscription for the default settings among them.
+      if (!l.starts_with("SYSTEM") && !l.starts_with("CONFIG") && !l.starts_with("VMIX_ACTS")) {
+        out_lines.push_back(l);
+      }
     }
     return out_lines;
   }

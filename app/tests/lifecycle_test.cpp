@@ -421,6 +421,8 @@ TEST(Startup, OpensTheLogsWritesTheDefaultsAndLogsTheVmixAddresses) {
   EXPECT_EQ(h.logged(),
             (std::vector<std::string>{
                 "SYSTEM Cuvelo started successfully",
+                // The default settings name this machine's vMix, on: its feed runs from start-up.
+                "VMIX_ACTS ACTS subscription started: 127.0.0.1:8099",
                 "CONFIG Loaded config - vMix Main: 127.0.0.1:8088, vMix Ads: 127.0.0.1:8088"}));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "app/tests/app_harness.h"
 #include "tests/support/fakes.h"
 #include "tests/support/vmix_sim.h"
+#include "vmix/acts_feed.h"
 
 namespace cuvelo::app {
 namespace {
@@ -152,6 +154,66 @@ TEST(PlaybackMonitorWiring, FollowsTheFeedWhileVmixAnswersHttpSlowly) {
   ASSERT_TRUE(sim.call("Function=CutDirect&Input=2"));
   ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 3; }));
   EXPECT_GT(sim.documentReads(), reads);
+}
+
+// The backend runs the feed from the settings with no page open: at start-up for the main
+// instance the file names, then after every save, restarted for another host and stopped while
+// the instance is off or served from a file.
+TEST(VmixActsFollowsSettings, RunsForTheMainInstanceWithoutAPageAndFollowsEverySave) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  const FeedPort port(sim.tcpPort());
+  Harness h;
+  {
+    // Saved by an earlier run: this App reads it first at start-up.
+    ConfigStore earlier(h.folders, h.out);
+    Config settings = defaultConfig();
+    settings.vmix_main = {"127.0.0.1", sim.httpPort(), true, false, ""};
+    ASSERT_TRUE(earlier.save(settings));
+  }
+  const vmix::ActsFeed& feed = h.app.actsFeed();
+  EXPECT_FALSE(feed.running());
+  h.app.onStartup();
+  ASSERT_TRUE(eventually([&] { return feed.linked(); }));
+  EXPECT_EQ(feed.host(), "127.0.0.1");
+
+  struct Save {
+    const char* what;
+    std::function<void(VmixConfig&)> change;
+    bool running;
+    std::string host;  // the feed's host while it runs
+  };
+  const Save saves[] = {
+      {"another host", [](VmixConfig& c) { c.ip = "localhost"; }, true, "localhost"},
+      {"instance off", [](VmixConfig& c) { c.enabled = false; }, false, ""},
+      {"instance on", [](VmixConfig& c) { c.enabled = true; }, true, "localhost"},
+      {"mock file", [](VmixConfig& c) { c.use_mock_file = true; }, false, ""},
+      {"live, blank address",
+       [](VmixConfig& c) {
+         c.use_mock_file = false;
+         c.ip = " ";
+       },
+       true, "localhost"},
+      {"back to the address", [](VmixConfig& c) { c.ip = "127.0.0.1"; }, true, "127.0.0.1"},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.what);
+    h.configure([&](Config& c) { save.change(c.vmix_main); });
+    ASSERT_TRUE(eventually([&] {
+      return feed.running() == save.running && (!save.running || feed.host() == save.host);
+    }));
+    if (save.running) {
+      EXPECT_TRUE(eventually([&] { return feed.linked(); }));
+    }
+  }
+  EXPECT_EQ(
+      h.sessionLines("VMIX_ACTS"),
+      (std::vector<std::string>{
+          "VMIX_ACTS ACTS subscription started: 127.0.0.1:" + std::to_string(sim.tcpPort()),
+          "VMIX_ACTS ACTS subscription started: localhost:" + std::to_string(sim.tcpPort()),
+          "VMIX_ACTS ACTS subscription started: localhost:" + std::to_string(sim.tcpPort()),
+          "VMIX_ACTS ACTS subscription started: localhost:" + std::to_string(sim.tcpPort()),
+          "VMIX_ACTS ACTS subscription started: 127.0.0.1:" + std::to_string(sim.tcpPort())}));
 }
 
 }  // namespace

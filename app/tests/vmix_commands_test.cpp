@@ -200,11 +200,13 @@ struct Harness : testing::AppHarness {
     EXPECT_TRUE(logging().initialize());
   }
 
-  // The session log without the SYSTEM lines of opening it.
+  // The session log without the SYSTEM lines of opening it and the feed's subscription, which
+  // follows the saved settings in the background.
   std::vector<std::string> session() {
     std::vector<std::string> entries;
     for (auto& e : sessionLog()) {
-      if (!e.starts_with("SYSTEM ")) entries.push_back(std::move(e));
+      if (!e.starts_with("SYSTEM ") && !e.starts_with("VMIX_ACTS "))
+        entries.push_back(std::move(e));
     }
     return entries;
   }

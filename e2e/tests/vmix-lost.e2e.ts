@@ -60,7 +60,8 @@ test('a vMix that goes away shows as disconnected within seconds, without a stal
   vmixSim,
 }) => {
   test.setTimeout(60_000);
-  // Listening before the page starts the activity feed, so its first report is not missed.
+  // The backend runs the activity feed from start-up, so its first "linked" report may come
+  // before anyone listens; the program and preview marks below show that the feed is heard.
   const events = watchEvents(backend);
   try {
     await page.goto(backend.url);
@@ -69,7 +70,6 @@ test('a vMix that goes away shows as disconnected within seconds, without a stal
     await expect(badge).toHaveAttribute('data-connected', 'true');
     await expect(panel.locator('.input-row.program')).toHaveCount(1);
     await expect(panel.locator('.input-row.preview')).toHaveCount(1);
-    await events.next('vmix-acts-link', feedSays(true));
 
     // The refresh period stays at its default (minutes): only the lost feed can be seen this soon.
     const killed = performance.now();

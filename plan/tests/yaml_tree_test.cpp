@@ -1,4 +1,4 @@
-#include "plan/yaml_tree.h"
+#include "core/yaml_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 
 #include "plan/plan_yaml.h"
 
-namespace cuvelo::plan::yaml {
+namespace cuvelo::plan {
 namespace {
+
+using namespace core::yaml;
 
 std::string readFixture(const std::string& name) {
   std::ifstream in(std::string(CUVELO_PLAN_TEST_DATA) + "/" + name, std::ios::binary);
@@ -222,4 +224,4 @@ TEST(PlanYamlLimits, ExpandsAliasesOnlyWhereThePlanReads) {
 }
 
 }  // namespace
-}  // namespace cuvelo::plan::yaml
+}  // namespace cuvelo::plan

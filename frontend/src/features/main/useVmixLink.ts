@@ -288,12 +288,15 @@ export function useVmixLink(
     return () => clearInterval(timer);
   }, [live]);
 
-  // Activity feed: started for the main instance after every settings change.
+  // Activity feed: the backend runs it from the saved settings (at start-up and after every
+  // save); the page asks for the same once its settings change, by the same rule, so that a
+  // page built before the save does not wait for it.
   useEffect(() => {
     if (!mainCfg) return;
+    const wanted = mainCfg.enabled && !mainCfg.use_mock_file;
     // A feed for another host, or none, says nothing about the instance until it reports.
-    if (!mainCfg.enabled || feedHostRef.current !== hostOf(mainCfg.ip)) feedHostRef.current = null;
-    const call = mainCfg.enabled
+    if (!wanted || feedHostRef.current !== hostOf(mainCfg.ip)) feedHostRef.current = null;
+    const call = wanted
       ? bridge.call('StartVmixActs', hostOf(mainCfg.ip))
       : bridge.call('StopVmixActs');
     call.catch((error: unknown) => console.warn('activity feed', error));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cuvelo::plan {
+namespace cuvelo::core {
 
 // A point in time together with the UTC offset it was given in, so that a plan read from a file
 // writes its `created`/`modified` back with the same offset. The default value is the zero time,
@@ -50,4 +50,4 @@ class Timestamp {
   std::int32_t offset_seconds_ = 0;
 };
 
-}  // namespace cuvelo::plan
+}  // namespace cuvelo::core

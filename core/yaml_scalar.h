@@ -1,15 +1,15 @@
 #pragma once
 
-// How a plain (unquoted) YAML scalar reads, shared by the plan reader and writer: the writer
-// quotes every text that a reader would take for something else, and the reader types the
-// values of free objects by the same rules.
+// How a plain (unquoted) YAML scalar reads, shared by the plan reader and writer and the
+// settings: the writer quotes every text that a reader would take for something else, and the
+// reader types the values of free objects by the same rules.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace cuvelo::plan::yaml {
+namespace cuvelo::core::yaml {
 
 bool isNullWord(std::string_view text);               // ~, null, Null, NULL (and the empty scalar)
 std::optional<bool> coreBool(std::string_view text);  // true, True, TRUE, false, …
@@ -35,4 +35,4 @@ std::string repairYamlCppScalar(std::string_view scalar);
 // Writes a number so that it reads back as a floating-point value ("5.0", "1e+20", ".nan").
 void appendFloat(std::string& out, double value);
 
-}  // namespace cuvelo::plan::yaml
+}  // namespace cuvelo::core::yaml

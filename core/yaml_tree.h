@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cuvelo::plan::yaml {
+namespace cuvelo::core::yaml {
 
 inline constexpr std::uint32_t kNone = UINT32_MAX;
 
@@ -106,4 +106,4 @@ std::optional<Tree> readBlockYaml(std::string_view text);
 // Throws YAML::Exception (with yaml-cpp's message) for a malformed document, Unreadable.
 Tree readFullYaml(std::string_view text);
 
-}  // namespace cuvelo::plan::yaml
+}  // namespace cuvelo::core::yaml

@@ -1,12 +1,12 @@
-#include "plan/yaml_scalar.h"
+#include "core/yaml_scalar.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "core/timestamp.h"
 #include "core/utf8.h"
-#include "plan/timestamp.h"
 
-namespace cuvelo::plan::yaml {
+namespace cuvelo::core::yaml {
 namespace {
 
 bool isDigit(char c) {
@@ -247,4 +247,4 @@ std::string repairYamlCppScalar(std::string_view scalar) {
   return out;
 }
 
-}  // namespace cuvelo::plan::yaml
+}  // namespace cuvelo::core::yaml

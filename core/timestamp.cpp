@@ -1,10 +1,10 @@
-#include "plan/timestamp.h"
+#include "core/timestamp.h"
 
 #include <cstdio>
 
 #include "core/local_time.h"
 
-namespace cuvelo::plan {
+namespace cuvelo::core {
 namespace {
 
 using namespace std::chrono;
@@ -178,4 +178,4 @@ std::string Timestamp::toRfc3339() const {
   return out;
 }
 
-}  // namespace cuvelo::plan
+}  // namespace cuvelo::core

@@ -1,4 +1,4 @@
-#include "plan/yaml_tree.h"
+#include "core/yaml_tree.h"
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
@@ -8,9 +8,9 @@
 
 #include "core/text.h"
 #include "core/utf8.h"
-#include "plan/yaml_scalar.h"
+#include "core/yaml_scalar.h"
 
-namespace cuvelo::plan::yaml {
+namespace cuvelo::core::yaml {
 namespace {
 
 using core::appendUtf8;
@@ -689,4 +689,4 @@ Tree readFullYaml(std::string_view text) {
   return tree;
 }
 
-}  // namespace cuvelo::plan::yaml
+}  // namespace cuvelo::core::yaml

@@ -1,10 +1,10 @@
-#include "plan/timestamp.h"
+#include "core/timestamp.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cuvelo::plan {
+namespace cuvelo::core {
 namespace {
 
 constexpr std::int64_t kDec1 = 1764547200;  // 2025-12-01T00:00:00Z
@@ -69,4 +69,4 @@ TEST(Timestamp, DefaultIsTheZeroTime) {
 }
 
 }  // namespace
-}  // namespace cuvelo::plan
+}  // namespace cuvelo::core
