@@ -152,7 +152,10 @@ describe("vMix's own answer to a function it refused", () => {
         answer: 'Input not found: 99',
       });
     const sent = sendVmixFunction(
-      { service: { executeCommand }, bridge: asPageBridge({ call: vi.fn() }) },
+      {
+        service: { executeCommand },
+        bridge: asPageBridge({ call: vi.fn(() => Promise.resolve(null)) }),
+      },
       'Cut',
       { Input: '99' },
     );
