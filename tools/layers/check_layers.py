@@ -189,8 +189,8 @@ def ui_may_use(unit: str, used: str, in_tests: bool) -> bool:
     return used in UI_BELOW.get(unit, [])
 
 
-def resolve_ui(path: pathlib.Path, spec: str) -> pathlib.Path | None:
-    base = path.parent / spec
+def resolve_ui(path: pathlib.Path, imported: str) -> pathlib.Path | None:
+    base = path.parent / imported
     for suffix in UI_SUFFIXES:
         candidate = pathlib.Path(os.path.normpath(str(base) + suffix))
         if candidate.is_file():
