@@ -1,4 +1,5 @@
 // What the end-to-end tests read from vmix-sim and the plan records they build from its inputs.
+import type { Page } from '@playwright/test';
 import type { VmixSim } from './fixtures';
 
 export interface SimInput {
@@ -78,4 +79,34 @@ export function vmixCommand(id: string, fn: string, input: SimInput) {
     apiCall: `Function=${fn}&Input=${input.key}`,
     created: '',
   };
+}
+
+/**
+ * Drops an input on cue `cueId`'s Segment cell as the input browser does: its drag data (the
+ * input's key, number, title and type, and whatever `extra` adds) built in the page.
+ */
+export async function dropInput(
+  page: Page,
+  cueId: string,
+  input: SimInput,
+  extra: Record<string, unknown> = {},
+): Promise<void> {
+  const dropped = {
+    key: input.key,
+    number: input.number,
+    title: input.title,
+    type: input.type,
+    ...extra,
+  };
+  await page
+    .locator(`[data-testid="cue-row"][data-cue-id="${cueId}"]`)
+    .getByTestId('segment-cell')
+    .evaluate((cell, json) => {
+      const data = new DataTransfer();
+      for (const type of ['text/plain', 'vmixInput', 'application/json']) data.setData(type, json);
+      for (const kind of ['dragenter', 'dragover', 'drop'])
+        cell.dispatchEvent(
+          new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }),
+        );
+    }, JSON.stringify(dropped));
 }

@@ -5,11 +5,11 @@ import { call } from '../pageBridge';
 import {
   byTitle,
   clearSimRequests,
+  dropInput,
   emptyCue,
   simRequests,
   simState,
   vmixCommand,
-  type SimInput,
 } from '../simPlan';
 
 /** A plan of `count` cues of one minute, each a Cut to Camera2, saved to `path`. */
@@ -52,21 +52,6 @@ const row = (page: Page, id: string) =>
   page.locator(`[data-testid="cue-row"][data-cue-id="${id}"]`);
 const lockToggle = (page: Page) => page.getByTestId('show-lock');
 const toast = (page: Page, text: string) => page.getByTestId('toast').filter({ hasText: text });
-
-/** Drops an input on a cue's Segment cell as the input browser does. */
-async function dropInput(page: Page, cueId: string, input: SimInput) {
-  const dropped = { key: input.key, number: input.number, title: input.title, type: input.type };
-  await row(page, cueId)
-    .getByTestId('segment-cell')
-    .evaluate((cell, json) => {
-      const data = new DataTransfer();
-      for (const type of ['text/plain', 'vmixInput', 'application/json']) data.setData(type, json);
-      for (const kind of ['dragenter', 'dragover', 'drop'])
-        cell.dispatchEvent(
-          new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }),
-        );
-    }, JSON.stringify(dropped));
-}
 
 const sentFunctions = async (sim: VmixSim) =>
   (await simRequests(sim)).flatMap((r) => (r.function ? [r.function] : []));

@@ -4,6 +4,7 @@ import type { Page } from '@playwright/test';
 import { expect, test, type VmixSim } from '../fixtures';
 import { call } from '../pageBridge';
 import {
+  dropInput,
   byTitle,
   clearSimRequests,
   emptyCue,
@@ -211,28 +212,9 @@ test('a clicked button fires once, and a letter typed into a drop-down fires not
   expect(fired[1]?.path).toContain(`Input=${opener.key}`);
 });
 
-/** The input browser's drag data, built in the page and dropped on the cue's Segment cell. */
-async function dropInput(page: Page, cueId: string, input: SimInput, durationMs: number) {
-  const dropped = {
-    key: input.key,
-    number: input.number,
-    title: input.title,
-    type: input.type,
-    duration: durationMs,
-    source: 'vmix_main',
-    thumbnail: null,
-  };
-  await row(page, cueId)
-    .getByTestId('segment-cell')
-    .evaluate((cell, json) => {
-      const data = new DataTransfer();
-      for (const type of ['text/plain', 'vmixInput', 'application/json']) data.setData(type, json);
-      for (const kind of ['dragenter', 'dragover', 'drop'])
-        cell.dispatchEvent(
-          new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }),
-        );
-    }, JSON.stringify(dropped));
-}
+/** The input browser's drop of an input that reports `durationMs`. */
+const dropClip = (page: Page, cueId: string, input: SimInput, durationMs: number) =>
+  dropInput(page, cueId, input, { duration: durationMs, source: 'vmix_main', thumbnail: null });
 
 test('an input dropped on a cue becomes a command and sets the length unless it was typed', async ({
   page,
@@ -250,7 +232,7 @@ test('an input dropped on a cue becomes a command and sets the length unless it 
     .getByTestId('cue-row')
     .nth(3)
     .evaluate((r) => (r as HTMLElement).dataset.cueId ?? '');
-  await dropInput(page, added, opener, 15000);
+  await dropClip(page, added, opener, 15000);
   const made = row(page, added).getByTestId('cmd-button');
   await expect(made).toHaveCount(1);
   await expect(made).toHaveAttribute('data-command-id', new RegExp(`^cmd_cut_${opener.key}_\\d+$`));
@@ -261,7 +243,7 @@ test('an input dropped on a cue becomes a command and sets the length unless it 
   // The weather's 90 minutes were typed by the director: two drops (the second on the cue as
   // the backend returned it) leave them alone.
   for (const count of [1, 2]) {
-    await dropInput(page, 'c3', opener, 15000);
+    await dropClip(page, 'c3', opener, 15000);
     await expect(row(page, 'c3').getByTestId('cmd-button')).toHaveCount(count);
     await expect(row(page, 'c3').locator('td').nth(1)).toContainText('(90)');
   }
@@ -346,7 +328,7 @@ test('a typed length, an opted-out Cut and a length no show has survive a save a
   await expect(page.getByTestId('connection-status')).toContainText('🟢');
 
   // An edit through the backend keeps the typed length; the file keeps it and the opt-out.
-  await dropInput(page, 'talk', camera1, 0);
+  await dropClip(page, 'talk', camera1, 0);
   await expect(row(page, 'talk').getByTestId('cmd-button')).toHaveCount(2);
   await expect(row(page, 'talk').locator('td').nth(1)).toContainText('(20:00)');
   await page.keyboard.press('Control+s');
