@@ -167,24 +167,19 @@ export const TimelineRow = memo(function TimelineRow({
           <br />
           {end}
         </div>
-        {playing && countdownMs === 0 && wait ? (
+        {playing && countdownMs !== null ? (
           <>
-            <HeldCountdown wait={wait} overMs={overMs} />
-            {paused ? (
-              <div className="tl-paused" data-testid="row-paused">
-                {t('showStatus.paused')}
+            {countdownMs === 0 && wait ? (
+              <HeldCountdown wait={wait} overMs={overMs} />
+            ) : (
+              <div
+                className={`tl-countdown${paused ? ' stopped' : ''}`}
+                data-testid="countdown"
+                data-paused={paused || undefined}
+              >
+                {paused ? '⏸️' : '⏱️'} {minutesSeconds(countdownMs / 1000)}
               </div>
-            ) : null}
-          </>
-        ) : playing && countdownMs !== null ? (
-          <>
-            <div
-              className={`tl-countdown${paused ? ' stopped' : ''}`}
-              data-testid="countdown"
-              data-paused={paused || undefined}
-            >
-              {paused ? '⏸️' : '⏱️'} {minutesSeconds(countdownMs / 1000)}
-            </div>
+            )}
             {paused ? (
               <div className="tl-paused" data-testid="row-paused">
                 {t('showStatus.paused')}
