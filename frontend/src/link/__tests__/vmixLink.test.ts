@@ -1,18 +1,22 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Config } from '../../../model/config';
-import { simBuilt, startSim, stopSim, type SimProcess } from '../../../testing/vmixSim';
-import type { Services } from '../../../ui/services';
-import { fallbackConfig } from '../../../plan/effectiveConfig';
-import { useVmixLink } from '../useVmixLink';
+import type { Config } from '../../model/config';
+import { simBuilt, startSim, stopSim, type SimProcess } from '../../testing/vmixSim';
+import { fallbackConfig } from '../../plan/effectiveConfig';
+import { TallyStore } from '../../vmix/tallyStore';
+import { VmixLink, type VmixLinkDeps } from '../vmixLink';
 
 type Listener = (value: unknown) => void;
 
-/** The backend as the main view's vMix link sees it: live mode, the feed's event by hand. */
-function fakeServices() {
+/**
+ * The backend as the vMix link sees it: live mode (or a mock file), the feed's events by hand,
+ * and the link built on it, with its tally store.
+ */
+function fakeLink(options: { mode?: 'live' | 'mock' } = {}) {
   const listeners = new Map<string, Set<Listener>>();
   const call = (name: string) => {
-    if (name === 'GetVmixMode') return Promise.resolve({ mode: 'live' });
+    if (name === 'GetVmixMode') return Promise.resolve({ mode: options.mode ?? 'live' });
+    if (name === 'GetVmixInputs') return Promise.resolve([]);
     if (['StartVmixActs', 'StopVmixActs', 'RefreshVmixActs'].includes(name))
       return Promise.resolve(null);
     if (name === 'TestVmixConnection') return Promise.resolve(true);
@@ -29,17 +33,85 @@ function fakeServices() {
     lostListeners.add(listener);
     return () => lostListeners.delete(listener);
   };
-  const bridge = { kind: 'desktop', call, on, once: on, emit: () => undefined, onBackendLost };
-  const services = { bridge, notify: () => undefined } as unknown as Services;
+  let lost = false;
+  const bridge = { kind: 'desktop', call, on, onBackendLost, backendLost: () => lost };
+  const tally = new TallyStore();
+  const link = new VmixLink({ bridge, tally } as unknown as VmixLinkDeps);
   const feed = (acts: Record<string, string>) =>
-    act(() => listeners.get('vmix-acts')?.forEach((listener) => listener(acts)));
+    listeners.get('vmix-acts')?.forEach((listener) => listener(acts));
   const feedLink = (host: string, connected: boolean) =>
-    act(() =>
-      listeners.get('vmix-acts-link')?.forEach((listener) => listener({ host, connected })),
-    );
-  const backendLost = () => act(() => lostListeners.forEach((listener) => listener(true)));
-  return { services, feed, feedLink, backendLost };
+    listeners.get('vmix-acts-link')?.forEach((listener) => listener({ host, connected }));
+  const backendLost = (now = true) => {
+    lost = now;
+    lostListeners.forEach((listener) => listener(now));
+  };
+  return { link, tally, feed, feedLink, backendLost };
 }
+
+const configFor = (port: number, main: Partial<Config['vmix_main']> = {}): Config => ({
+  ...fallbackConfig('EN'),
+  vmix_main: { ...fallbackConfig().vmix_main, ip: '127.0.0.1', port, ...main },
+});
+
+describe('the tally from the activity feed, with no view mounted', () => {
+  const onAir = { 'Input:2': '1', 'InputPreview:1': '1', 'Input:3': '0' };
+  const tallyOf = (tally: TallyStore) => ({
+    program: [...tally.programSet()],
+    preview: [...tally.previewSet()],
+  });
+  // A port nothing listens on: no state read answers, which the tally does not need.
+  const closedPort = 9;
+
+  it('follows every "vmix-acts" event, and clears when the feed or the backend is lost', () => {
+    const { link, tally, feed, feedLink, backendLost } = fakeLink();
+    link.setConfig(configFor(closedPort));
+    const stop = link.start();
+    feed(onAir);
+    expect(tallyOf(tally)).toEqual({ program: ['2'], preview: ['1'] });
+    feed({ ...onAir, 'Input:2': '0', 'Input:1': '1', 'InputPreview:1': '0' });
+    expect(tallyOf(tally)).toEqual({ program: ['1'], preview: [] });
+
+    feedLink('127.0.0.1', false);
+    expect(tally.hasTally()).toBe(false);
+    feedLink('127.0.0.1', true);
+    expect(tallyOf(tally)).toEqual({ program: ['1'], preview: [] });
+    backendLost();
+    expect(tally.hasTally()).toBe(false);
+    backendLost(false);
+    expect(tallyOf(tally)).toEqual({ program: ['1'], preview: [] });
+    stop();
+    // A stopped link hears no more of the feed.
+    feed(onAir);
+    expect(tallyOf(tally)).toEqual({ program: ['1'], preview: [] });
+  });
+
+  it.each<[string, Partial<Config['vmix_main']>, 'live' | 'mock']>([
+    ['the main instance is switched off', { enabled: false }, 'live'],
+    ['the main instance is served from a mock file', {}, 'mock'],
+  ])('stays empty while %s', async (_what, main, mode) => {
+    const { link, tally, feed } = fakeLink({ mode });
+    link.setConfig(configFor(closedPort, main));
+    const stop = link.start();
+    await link.updateMockMode();
+    feed(onAir);
+    expect(tally.hasTally()).toBe(false);
+    stop();
+  });
+
+  it('tells its listeners nothing of a feed event, only of what the views show', async () => {
+    const { link, feed } = fakeLink();
+    link.setConfig(configFor(closedPort));
+    const stop = link.start();
+    await link.updateMockMode();
+    let heard = 0;
+    const off = link.subscribe(() => (heard += 1));
+    feed(onAir);
+    feed({ ...onAir, 'InputVolume:3': '0.5' });
+    expect(heard).toBe(0);
+    off();
+    stop();
+  });
+});
 
 const scenario = (titles: string[]) =>
   JSON.stringify({ inputs: titles.map((title) => ({ type: 'Capture', title })) });
@@ -61,19 +133,16 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
 
   it('reads the inputs again when the feed names one the list lacks, once per new set', async () => {
     await loadScenario(['Cam A', 'Cam B', 'Cam C']);
-    const config: Config = {
-      ...fallbackConfig('EN'),
-      vmix_main: { ...fallbackConfig().vmix_main, ip: '127.0.0.1', port },
-    };
-    const { services, feed } = fakeServices();
+    const { link, feed } = fakeLink();
     // Every state read of the main instance gives a new lastUpdate.
     const reads = new Set<Date>();
-    const { result, unmount } = renderHook(() => {
-      const link = useVmixLink(config, services, () => undefined);
-      if (link.lastUpdate) reads.add(link.lastUpdate);
-      return link;
+    link.subscribe(() => {
+      const { lastUpdate } = link.getSnapshot();
+      if (lastUpdate) reads.add(lastUpdate);
     });
-    const titles = () => result.current.inputs.main.map((input) => input.title);
+    link.setConfig(configFor(port));
+    const stop = link.start();
+    const titles = () => link.getSnapshot().inputs.main.map((input) => input.title);
     await waitFor(() => expect(titles()).toEqual(['Cam A', 'Cam B', 'Cam C']), { timeout: 5000 });
     expect(reads.size).toBe(1);
 
@@ -91,7 +160,7 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
     // Back to one input, read on Refresh. The map still names 2 to 5 (it is never pruned): that
     // asks once, not on every event nor after its own read.
     await loadScenario(['Solo']);
-    await act(() => result.current.refresh(true));
+    await link.refresh(true);
     expect(titles()).toEqual(['Solo']);
     expect(reads.size).toBe(3);
     feed({ ...grown, 'Input:1': '1' });
@@ -106,19 +175,16 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
     feed({ ...grown, 'Input:9': '1' });
     await waitFor(() => expect(titles()).toHaveLength(9), { timeout: 5000 });
     expect(reads.size).toBe(5);
-    unmount();
+    stop();
   });
   it('a lost feed stays lost until it hears vMix, whatever HTTP says; a lost backend loses all', async () => {
     await loadScenario(['Cam A', 'Cam B']);
-    const config: Config = {
-      ...fallbackConfig('EN'),
-      vmix_main: { ...fallbackConfig().vmix_main, ip: '127.0.0.1', port },
-    };
-    const { services, feedLink, backendLost } = fakeServices();
-    const { result, unmount } = renderHook(() => useVmixLink(config, services, () => undefined));
+    const { link, feedLink, backendLost } = fakeLink();
+    link.setConfig(configFor(port));
+    const stop = link.start();
     const main = () => ({
-      connected: result.current.link.main.connected,
-      feedLost: result.current.feedLost,
+      connected: link.getSnapshot().link.main.connected,
+      feedLost: link.getSnapshot().feedLost,
     });
     await waitFor(() => expect(main()).toEqual({ connected: true, feedLost: false }), {
       timeout: 5000,
@@ -127,7 +193,7 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
     feedLink('127.0.0.1', false);
     expect(main()).toEqual({ connected: false, feedLost: true });
     // vMix answers over HTTP (the feed went silent, not vMix): reachable, the tally still lost.
-    await act(() => result.current.refresh(true));
+    await link.refresh(true);
     expect(main()).toEqual({ connected: true, feedLost: true });
     // Another host's feed says nothing about this one.
     feedLink('10.0.0.9', true);
@@ -137,6 +203,6 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
 
     backendLost();
     expect(main()).toEqual({ connected: false, feedLost: false });
-    unmount();
+    stop();
   });
 });
