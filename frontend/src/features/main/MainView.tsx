@@ -289,7 +289,6 @@ export function MainView({
     services,
     config,
     connected: mainConnected,
-    mainService: vmix.services.main,
     plan,
     refresh: vmixLink.refresh,
     executor: show.executor,
