@@ -3,7 +3,6 @@ import type { Executor } from '../exec/executor';
 import type { Config } from '../model/config';
 import type { Plan } from '../model/plan';
 import type { VmixInput } from '../model/vmix';
-import { vmixHost, vmixRequestUrl } from '../vmix/VmixApiService';
 import { AutoPlayback } from './autoPlayback';
 import { mainThreadClock, type PlaybackClock } from './clock';
 import { createPlaybackClock } from './createPlaybackClock';
@@ -16,7 +15,8 @@ export interface PlaybackInputs {
   bridge: Pick<Bridge, 'call' | 'on' | 'kind'>;
   notify: Notify;
   t: Translate;
-  executor: Pick<Executor, 'execute'>;
+  /** Runs the cues' commands; a restart before the run goes out through its one send. */
+  executor: Pick<Executor, 'execute' | 'rawSend'>;
   plan: Plan | null;
   /** The effective configuration (settings with the plan's overrides). */
   config: Config | null;
@@ -25,22 +25,6 @@ export interface PlaybackInputs {
   selectedCueId: string | null;
   /** A clock of one's own (tests); else the one that keeps time for this host. */
   clock?: PlaybackClock;
-}
-
-/** A vMix function answered within the usual 5 s, or an error with the reason. */
-async function restartRequest(url: string): Promise<void> {
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), 5000);
-  try {
-    const response = await fetch(url, { signal: controller.signal });
-    if (!response.ok) throw new Error(`HTTP ${response.status}`);
-  } catch (error) {
-    if (controller.signal.aborted)
-      throw new Error('vMix nicht erreichbar (Timeout 5000ms)', { cause: error });
-    throw error;
-  } finally {
-    clearTimeout(timer);
-  }
 }
 
 const wakeLockOf = (): WakeLockPort | null => {
@@ -92,13 +76,8 @@ export function createShowPlayback(read: () => PlaybackInputs): {
     autoRestart: () => read().config?.auto_restart_before_playback === true,
     inputs: () => read().mainInputs,
     defaultImageDurationSec: () => Number(read().config?.default_image_duration) || 0,
-    restartInput: (number) => {
-      const { config, bridge } = read();
-      const main = config?.vmix_main;
-      const transport = bridge.kind === 'browser' ? 'passthrough' : 'direct';
-      const base = vmixRequestUrl(vmixHost(main?.ip), main?.port || 8088, transport);
-      return restartRequest(`${base}?Function=Restart&Input=${number}`);
-    },
+    // On the road every other send takes: timed, and in the command log whichever road it is.
+    restartInput: (number) => read().executor.rawSend('Restart', { Input: String(number) }),
     log,
     notify: (text, level, ms) => read().notify(text, level, ms),
     t: (key, values) => read().t(key, values),
