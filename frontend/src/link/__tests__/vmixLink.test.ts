@@ -177,6 +177,30 @@ describe.skipIf(!simBuilt)('the vMix link against vmix-sim', () => {
     expect(reads.size).toBe(5);
     stop();
   });
+  it('reads the state again once a list moves on, though another feed event follows at once', async () => {
+    const answer = await fetch(simUrl('/sim/scenario'), {
+      method: 'PUT',
+      body: JSON.stringify({ inputs: [{ type: 'VideoList', title: 'Reel' }] }),
+    });
+    expect(answer.status).toBe(200);
+    const { link, feed } = fakeLink();
+    const reads = new Set<Date>();
+    link.subscribe(() => {
+      const { lastUpdate } = link.getSnapshot();
+      if (lastUpdate) reads.add(lastUpdate);
+    });
+    link.setConfig(configFor(port));
+    const stop = link.start();
+    await waitFor(() => expect(link.getSnapshot().inputs.main).toHaveLength(1), { timeout: 5000 });
+    expect(reads.size).toBe(1);
+
+    feed({ 'InputPlaying:1': '1', 'InputPlayingSeq:1': '1' });
+    // The list moves on to its next item; its level line comes in the same burst.
+    feed({ 'InputPlaying:1': '1', 'InputPlayingSeq:1': '2' });
+    feed({ 'InputPlaying:1': '1', 'InputPlayingSeq:1': '2', 'InputVolume:1': '0.5' });
+    await waitFor(() => expect(reads.size).toBe(2), { timeout: 5000 });
+    stop();
+  });
   it('a lost feed stays lost until it hears vMix, whatever HTTP says; a lost backend loses all', async () => {
     await loadScenario(['Cam A', 'Cam B']);
     const { link, feedLink, backendLost } = fakeLink();
