@@ -118,11 +118,6 @@ export class VmixLink {
 
   getSnapshot = (): VmixLinkState => this.state;
 
-  /** The activity feed's newest map. */
-  feedMap(): Readonly<Record<string, string>> {
-    return this.acts;
-  }
-
   /**
    * The settings changed (or arrived): the clients follow the addresses, the refresh its
    * period, and the backend is asked to run the activity feed by the same rule it applies.
