@@ -5,6 +5,7 @@ import { ToastProvider, useToast } from './ui/Toast';
 import { MainView } from './features/main/MainView';
 import { QuitButton } from './features/main/QuitButton';
 import { PlanStore } from './plan/planStore';
+import { createShowServices } from './services/showServices';
 import type { Services } from './ui/services';
 
 // Bridges that have already announced "dom-ready". StrictMode runs mount
@@ -17,6 +18,12 @@ function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: (text: string) 
   // The open plan, outside every view: auto-playback, the tablet surface and MIDI plan actions
   // reach it without going through the main view.
   const planStore = useMemo(() => new PlanStore(bridge), [bridge]);
+  // The vMix link, the tally, the executor, the tablets' handler and playback: once per bridge.
+  const show = useMemo(
+    () => createShowServices({ bridge, notify: toast.show, store: planStore }),
+    [bridge, toast, planStore],
+  );
+  useEffect(() => show.start(), [show]);
 
   useEffect(() => bridge.onError((error) => toast.show(error.message, 'error')), [bridge, toast]);
   // The browser host has no window: the page opens what the backend asks it to.
@@ -34,6 +41,7 @@ function Shell({ bridge, onClosed }: { bridge: Bridge; onClosed: (text: string) 
       <MainView
         services={services}
         planStore={planStore}
+        show={show}
         quitButton={
           bridge.kind === 'browser' ? <QuitButton bridge={bridge} onClosed={onClosed} /> : null
         }

@@ -121,11 +121,12 @@ def check_links(root: pathlib.Path) -> list[str]:
 
 
 UI_SERVICES = ["model", "i18n", "catalog", "bridge", "remote", "ui", "thumbs", "vmix", "plan",
-               "exec", "playback", "testing"]
+               "link", "exec", "playback", "services", "testing"]
 
 # What each service folder of the page may use besides itself: the plain records (model/) at
 # the bottom, the link to the backend (bridge/) on them, the shared widgets and page services
-# (ui/) over that, then the subsystems, the executor and playback on top.
+# (ui/) over that, then the subsystems, the vMix link (the clients, probes and feed over vmix/),
+# the executor and playback, and on top services/, which builds them once for the views.
 UI_BELOW = {
     "model": [],
     "i18n": ["model"],
@@ -136,10 +137,13 @@ UI_BELOW = {
     "thumbs": ["ui", "bridge", "model"],
     "vmix": ["ui", "bridge", "catalog", "model"],
     "plan": ["ui", "bridge", "catalog", "i18n", "model"],
+    "link": ["vmix", "plan", "bridge", "model"],
     "exec": ["vmix", "remote", "ui", "bridge", "catalog", "i18n", "model"],
     "playback": ["exec", "plan", "vmix", "ui", "bridge", "catalog", "i18n", "model"],
-    "testing": ["playback", "exec", "plan", "vmix", "thumbs", "ui", "remote", "bridge", "catalog",
-                "i18n", "model"],
+    "services": ["playback", "exec", "link", "plan", "vmix", "thumbs", "ui", "remote", "bridge",
+                 "catalog", "i18n", "model"],
+    "testing": ["services", "playback", "exec", "link", "plan", "vmix", "thumbs", "ui", "remote",
+                "bridge", "catalog", "i18n", "model"],
 }
 
 # Which other features a feature may use. main/ is the shell that lays the others out, so no

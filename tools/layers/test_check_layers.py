@@ -17,6 +17,8 @@ BASE = {
     "features/main/MainView.tsx": "export const MainView = () => null;\n",
     "features/timeline/TimelineView.tsx": "export const TimelineView = () => null;\n",
     "features/showTools/ShowTools.tsx": "export const ShowTools = () => null;\n",
+    "link/vmixLink.ts": "export class VmixLink {}\n",
+    "services/showServices.ts": "export const createShowServices = () => null;\n",
 }
 
 CASES = [
@@ -29,6 +31,11 @@ CASES = [
     ("a multi-line import still counts", "vmix/send.ts",
      "import {\n  TimelineView,\n} from '../features/timeline/TimelineView';\n",
      "vmix/send.ts:3: vmix/ imports features/timeline/"),
+    ("the services reach a view", "services/wire.ts",
+     "import { MainView } from '../features/main/MainView';\n", "services/ imports features/main/"),
+    ("the link reaches the services that build it", "link/feed.ts",
+     "import { createShowServices } from '../services/showServices';\n",
+     "link/ imports services/"),
     ("a feature reaches the shell", "features/timeline/followRow.ts",
      "import { MainView } from '../main/MainView';\n", "features/timeline/ imports features/main/"),
     ("a feature sideways off its table", "features/showTools/pop.ts",
@@ -42,6 +49,8 @@ CASES = [
      "import { ShowTools } from '../showTools/ShowTools';\n"
      "import { t } from '../../plan/timeMath';\n",
      None),
+    ("the services build on the link and the plan rules", "services/wire.ts",
+     "import { VmixLink } from '../link/vmixLink';\nimport { t } from '../plan/timeMath';\n", None),
     ("the shell uses every feature", "features/main/Side.tsx",
      "import { TimelineView } from '../timeline/TimelineView';\n", None),
     ("a test checks across the layers", "catalog/__tests__/sent.test.ts",

@@ -4,7 +4,7 @@ import { useServices } from '../../ui/services';
 import { fileName } from '../../plan/fileNames';
 import type { LayoutMode } from '../../plan/planStore';
 import { usePlanState, usePlanStore } from '../../plan/usePlanState';
-import { LINK_STATUS_VIEW, linkStatus } from './connection';
+import { LINK_STATUS_VIEW, linkStatus } from '../../link/connection';
 import { useShowLock, useShowLocked } from '../../plan/useShowLock';
 import { switchShowLock } from './showLockSwitch';
 

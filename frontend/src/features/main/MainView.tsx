@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+} from 'react';
 import { I18nProvider, makeI18n } from '../../i18n/I18n';
 import { htmlDir, htmlLang } from '../../i18n/locale';
 import type { Config } from '../../model/config';
@@ -7,19 +15,14 @@ import { PlanStoreProvider } from '../../plan/usePlanState';
 import { ShowLock } from '../../plan/showLock';
 import { ServicesProvider, errorText, type Services } from '../../ui/services';
 import { enrichInputs } from '../../vmix/enrichInputs';
-import { AnswerWatch } from '../../vmix/answerWatch';
-import { TallyStore } from '../../vmix/tallyStore';
-import { createExecutor } from '../../exec/createExecutor';
-import { ExecutionProvider, type ExecutionServices } from '../../exec/ExecutorContext';
-import { handleWebctrlFire } from '../../exec/webctrlFire';
-import { ActionRegistry } from '../../remote/actionRegistry';
+import { ExecutionProvider } from '../../exec/ExecutorContext';
+import type { ShowServices } from '../../services/showServices';
 import { useLatest } from '../../ui/useLatest';
 import { LogViewer } from '../logs/LogViewer';
 import { PlanNameDialog } from '../files/PlanNameDialog';
 import { PlanDataDialog } from '../planData/PlanDataDialog';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { BackendLostBanner, useBackendLost } from './BackendLostBanner';
-import { tallyIsLive } from './connection';
 import { effectiveConfig, fallbackConfig, withForcedValues } from '../../plan/effectiveConfig';
 import { documentTitle } from '../../plan/fileNames';
 import { HeaderBar, type OpenDialog } from './HeaderBar';
@@ -32,14 +35,12 @@ import { placeToastLane, TOAST_LANE_VARS } from './toastLane';
 import { UpdateBanner } from './UpdateBanner';
 import { usePlanFiles } from './usePlanFiles';
 import { useShortcuts } from './useShortcuts';
-import { useVmixLink } from './useVmixLink';
 import { WelcomeScreen } from './WelcomeScreen';
 import { TimelineView } from '../timeline/TimelineView';
 import { CommandBuilder } from '../builder/CommandBuilder';
 import { CueEditor } from '../cueEditor/CueEditor';
 import type { CommandBuilderProps } from '../builder/types';
 import { useCueOperations } from '../timeline/cueOperations';
-import { usePlayback } from '../../playback/usePlayback';
 import { pendingCueIds } from '../../plan/pendingCues';
 import './main.css';
 
@@ -52,17 +53,20 @@ declare global {
 }
 
 /**
- * The main view: owns the settings, the vMix link, theme and language, draws header, main area
- * and dialogs, and starts it all. The open plan lives in the plan store.
+ * The main view: owns the settings, theme and language, draws header, main area and dialogs.
+ * The open plan lives in the plan store; the vMix link, the tally, the executor, the tablets'
+ * handler and playback are the show services, built once for the bridge outside the views.
  */
 export function MainView({
   services,
   planStore: store,
+  show,
   quitButton,
   commandBuilder = CommandBuilder,
 }: {
   services: Services;
   planStore: PlanStore;
+  show: ShowServices;
   /** The browser host's stand-in for the window's close button. */
   quitButton?: React.ReactNode;
   /** The command builder the cue editor opens (tests may give a stand-in). */
@@ -122,9 +126,13 @@ export function MainView({
   }, [loaded, hasPlan, layout]);
 
   const backendLost = useBackendLost(bridge);
-  const vmix = useVmixLink(config, services, () =>
-    notify(t('messages.inputsReloaded'), 'success', 2000),
-  );
+  // What the page knows of both vMix instances; the activity feed's map is not part of it, so
+  // a feed event re-renders only what its tally changes, never this view.
+  const vmix = useSyncExternalStore(show.link.subscribe, show.link.getSnapshot);
+  const { link: vmixLink } = show;
+  useEffect(() => {
+    if (config) vmixLink.setConfig(config);
+  }, [vmixLink, config]);
   // Without its backend the page knows nothing new of vMix: no "connected" from old answers.
   const mainConnected = vmix.link.main.connected && !backendLost;
   const tallyLost = vmix.feedLost && !vmix.mock.main;
@@ -193,9 +201,10 @@ export function MainView({
       const forced = withForcedValues(next);
       await bridge.call('SaveConfig', forced);
       setConfig(forced);
-      void vmix.refresh(false);
+      vmixLink.setConfig(forced);
+      void vmixLink.refresh(false);
     },
-    [bridge, vmix],
+    [bridge, vmixLink],
   );
 
   const toggleTheme = useCallback(async () => {
@@ -210,7 +219,7 @@ export function MainView({
   }, [config, dark, saveConfig, notify, t]);
 
   // Hooks for other views and the mock-mode change event.
-  const { reload, updateMockMode } = vmix;
+  const { reload, updateMockMode } = vmixLink;
   useEffect(() => {
     window.showNotification = (text, level, ms) => notify(text, level, ms);
     window.reloadVmixData = reload;
@@ -245,67 +254,12 @@ export function MainView({
     [plan, appended, mainInputs, vmix.inputs.ads],
   );
 
-  // The tally follows the activity feed while the main instance is live.
-  const tally = useMemo(() => new TallyStore(), []);
-  const mainLive = tallyIsLive({
-    enabled: config?.vmix_main.enabled ?? false,
-    mock: vmix.mock.main,
-    feedLost: vmix.feedLost,
-    backendLost,
+  // The services read the newest derived state at the moment they run.
+  useLayoutEffect(() => {
+    show.setView({ t, effective, mainInputs, pending });
   });
-  useEffect(() => tally.update(vmix.acts, mainLive), [tally, vmix.acts, mainLive]);
-
-  // One executor for the whole run; it reads the newest state through these refs.
-  const latest = useLatest({ vmix, effective, mainInputs, t });
-  const answers = useMemo(() => new AnswerWatch(), []);
-  const execution = useMemo<ExecutionServices>(
-    () => ({
-      tally,
-      answers,
-      executor: createExecutor({
-        bridge,
-        notify,
-        t: (key, values) => latest.current.t(key, values),
-        tally,
-        mainService: () => latest.current.vmix.services.main,
-        mainMock: () => latest.current.vmix.mock.main,
-        config: () => latest.current.effective,
-        mainInputs: () => latest.current.mainInputs,
-        adsInputs: () => latest.current.vmix.inputs.ads,
-        refresh: (force) => latest.current.vmix.refresh(force),
-        answers,
-      }),
-    }),
-    [bridge, notify, tally, answers, latest],
-  );
-
-  // What the tablets' buttons do; the surface sync fills it, a press reads it.
-  const actions = useMemo(() => new ActionRegistry(), []);
-  useEffect(
-    () =>
-      bridge.on('webctrl-fire', (press) => {
-        if (!press) return;
-        void handleWebctrlFire(press, {
-          actions,
-          executor: execution.executor,
-          refresh: (force) => latest.current.vmix.refresh(force),
-          log: (line) => void bridge.call('LogMessage', line).catch(() => undefined),
-        });
-      }),
-    [bridge, actions, execution, latest],
-  );
-
-  const playback = usePlayback({
-    bridge,
-    notify,
-    t,
-    executor: execution.executor,
-    plan,
-    config: effective,
-    mainInputs,
-    pending,
-    selectedCueId,
-  });
+  const { playback, tally } = show;
+  const latest = useLatest({ t });
 
   // A run that starts while the timeline is unlocked offers the lock; the start waits for nothing.
   useEffect(() => {
@@ -335,10 +289,9 @@ export function MainView({
     services,
     config,
     connected: mainConnected,
-    mainService: vmix.services.main,
     plan,
-    refresh: vmix.refresh,
-    executor: execution.executor,
+    refresh: vmixLink.refresh,
+    executor: show.executor,
     files,
     toggleLock: () => switchShowLock(showLock, !showLock.isLocked(), notify, t),
   });
@@ -373,7 +326,7 @@ export function MainView({
     <I18nProvider language={language}>
       <ServicesProvider value={servicesValue}>
         <PlanStoreProvider value={store} showLock={showLock}>
-          <ExecutionProvider value={execution}>
+          <ExecutionProvider value={show}>
             <div className="main-view" data-testid="main-view" data-layout={layout}>
               <BackendLostBanner lost={backendLost} />
               <UpdateBanner />
@@ -387,7 +340,7 @@ export function MainView({
                 onOpenRecent={(path) => void files.openPath(path, true)}
                 onAppend={() => void files.append()}
                 onRescan={() =>
-                  void vmix
+                  void vmixLink
                     .refresh(false)
                     .then(() => notify(t('messages.inputsRescanned'), 'success', 2000))
                 }
@@ -397,7 +350,7 @@ export function MainView({
                 onDialog={setDialog}
                 onTheme={() => void toggleTheme()}
                 onRefresh={() => {
-                  void vmix.refresh(true);
+                  void vmixLink.refresh(true);
                   bridge.call('RefreshVmixActs').catch(() => undefined);
                   window.refreshVmixThumbnails?.();
                 }}
@@ -441,7 +394,7 @@ export function MainView({
                         .change({ header })
                         .catch((error: unknown) => console.warn('MarkPlanAsModified', error))
                     }
-                    onForceRefresh={() => void vmix.refresh(true)}
+                    onForceRefresh={() => void vmixLink.refresh(true)}
                   />
                 ) : (
                   <WelcomeScreen
@@ -469,7 +422,9 @@ export function MainView({
                   mock={vmix.mock}
                   onSave={saveConfig}
                   onClose={() => setDialog(null)}
-                  onMockModeChanged={() => void vmix.updateMockMode().then(() => vmix.reload())}
+                  onMockModeChanged={() =>
+                    void vmixLink.updateMockMode().then(() => vmixLink.reload())
+                  }
                 />
               ) : null}
               {dialog === 'planData' && plan ? (

@@ -1,7 +1,7 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixInput, VmixState } from '../../model/vmix';
 import { useHasTally, useTally, type TallyStore } from '../../vmix/tallyStore';
-import { LINK_STATUS_VIEW, linkStatus, panelTally } from './connection';
+import { LINK_STATUS_VIEW, linkStatus, panelTally } from '../../link/connection';
 import type { LayoutMode } from '../../plan/planStore';
 
 interface MarkSources {

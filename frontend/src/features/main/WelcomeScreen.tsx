@@ -1,7 +1,7 @@
 import { useI18n } from '../../i18n/I18n';
 import type { VmixState } from '../../model/vmix';
 import { usePlanState } from '../../plan/usePlanState';
-import { LINK_STATUS_VIEW, linkStatus } from './connection';
+import { LINK_STATUS_VIEW, linkStatus } from '../../link/connection';
 import { fileName } from '../../plan/fileNames';
 
 export function WelcomeScreen({

@@ -5,8 +5,6 @@ import type { Config } from '../../model/config';
 import type { Plan } from '../../model/plan';
 import type { Services } from '../../ui/services';
 import { errorText } from '../../ui/services';
-import { sendVmixFunction } from '../../vmix/send';
-import type { VmixApiService } from '../../vmix/VmixApiService';
 import { isInDialog, isTypingTarget } from '../../ui/keyTargets';
 import { shortcutFor } from './shortcuts';
 
@@ -16,14 +14,14 @@ export interface ShortcutDeps {
   services: Services;
   config: Config | null;
   connected: boolean;
-  mainService: VmixApiService | undefined;
   plan: Plan | null;
   refresh: (force?: boolean) => Promise<void>;
   /**
-   * The one executor: what a shortcut sends without the page's client goes through it, and
-   * a direct send through its `rawSend`, which is timed with every other send.
+   * The one executor. A key's own function goes out through its `rawSend`, the one send of the
+   * page (its road, its encoding, timed and logged with every other send); an overlay key
+   * toggles through `execute`, as a cue's overlay command would.
    */
-  executor?: Pick<Executor, 'execute'> & Partial<Pick<Executor, 'rawSend'>>;
+  executor: Pick<Executor, 'execute' | 'rawSend'>;
   files: {
     open(): Promise<void>;
     append(): Promise<void>;
@@ -35,22 +33,12 @@ export interface ShortcutDeps {
   toggleLock?: () => void;
 }
 
-const send = (deps: ShortcutDeps, fn: string, params: Record<string, string>) =>
-  deps.executor?.rawSend
-    ? deps.executor.rawSend(fn, params)
-    : sendVmixFunction({ service: deps.mainService, bridge: deps.services.bridge }, fn, params);
-
 /**
- * A shortcut's send: through the page's client directly (no audio handling, no mock check);
- * without one, as a command through the executor, which shows its own failure toast. Resolves
- * to false when the executor's run failed; rejects when the direct send failed.
+ * A key's own function (no audio handling, no mock check), on the road the one send chooses.
+ * Rejects when the send failed.
  */
-async function sendShortcut(deps: ShortcutDeps, command: ExecCommand): Promise<boolean> {
-  if (deps.executor && !deps.mainService) return runCommand(deps.executor, command);
-  const input = command.vmixInput;
-  await send(deps, command.vmixCommand ?? '', input ? { Input: input } : {});
-  return true;
-}
+const send = (deps: ShortcutDeps, fn: string, params: Record<string, string>) =>
+  deps.executor.rawSend(fn, params);
 
 /** One command through the executor; its failure toast is the executor's own. */
 async function runCommand(executor: Pick<Executor, 'execute'>, command: ExecCommand) {
@@ -83,8 +71,7 @@ export async function manualCut(deps: ShortcutDeps): Promise<void> {
   const log = (line: string) => bridge.call('LogMessage', line).catch(() => undefined);
   void log('Manual Cut initiated');
   try {
-    const cut = { apiCall: 'Function=Cut', name: 'Manual Cut', vmixCommand: 'Cut' };
-    if (!(await sendShortcut(deps, cut))) return;
+    await send(deps, 'Cut', {});
     void log('Manual Cut executed successfully');
     notify('✂️ Cut executed', 'success', SHORTCUT_TOAST_MS);
     void deps.refresh(false);
@@ -141,8 +128,8 @@ export function useShortcuts(deps: ShortcutDeps): void {
         case 'send': {
           void log(action.log);
           notify(action.toast, 'info', SHORTCUT_TOAST_MS);
-          sendShortcut(d, { vmixCommand: action.fn, vmixInput: action.input }).catch(
-            (error: unknown) => notify(`Command failed: ${errorText(error)}`, 'error'),
+          send(d, action.fn, action.input ? { Input: action.input } : {}).catch((error: unknown) =>
+            notify(`Command failed: ${errorText(error)}`, 'error'),
           );
           break;
         }
@@ -164,11 +151,7 @@ export function useShortcuts(deps: ShortcutDeps): void {
           if (!key) break;
           // Toggled through the executor, as a cue's overlay command would be.
           const toggle = { vmixCommand: `OverlayInput${action.channel}`, vmixInput: key };
-          if (d.executor) void runCommand(d.executor, toggle);
-          else
-            send(d, toggle.vmixCommand, { Input: key }).catch((error: unknown) =>
-              notify(`Command failed: ${errorText(error)}`, 'error'),
-            );
+          void runCommand(d.executor, toggle);
           break;
         }
       }

@@ -9,7 +9,6 @@ import { asPageBridge } from '../../../testing/pageBridge';
 import { NO_PICTURES, testCommand, testCue, testInput } from '../../../testing/records';
 import type { Services } from '../../../ui/services';
 import { ServicesProvider } from '../../../ui/services';
-import type { VmixApiService } from '../../../vmix/VmixApiService';
 import { TallyStore } from '../../../vmix/tallyStore';
 import { CommandBuilder } from '../../builder/CommandBuilder';
 import type { CommandBuilderProps } from '../../builder/types';
@@ -617,7 +616,9 @@ describe('the command builder over the editor', () => {
 describe('keys typed into the editor', () => {
   it('never reach the main view’s vMix shortcuts', async () => {
     const user = userEvent.setup();
-    const executeCommand = vi.fn(() => Promise.resolve({ success: true }));
+    // Every function a key sends goes through the executor.
+    const executeCommand = vi.fn(() => Promise.resolve());
+    const execute = vi.fn(() => Promise.resolve<ExecResult>({ success: true, method: 'service' }));
     function Shortcuts() {
       useShortcuts({
         services: {
@@ -632,7 +633,7 @@ describe('keys typed into the editor', () => {
         },
         config,
         connected: true,
-        mainService: { executeCommand } as unknown as VmixApiService,
+        executor: { execute, rawSend: executeCommand },
         plan: null,
         refresh: () => Promise.resolve(),
         files: {
@@ -654,6 +655,7 @@ describe('keys typed into the editor', () => {
     await user.click(screen.getAllByTestId('ce-swatch')[2]!);
     await user.keyboard('rn');
     expect(executeCommand).not.toHaveBeenCalled();
+    expect(execute).not.toHaveBeenCalled();
     expect(screen.getByTestId('ce-live-grafik')).toHaveProperty('value', 'Openerr1c ');
   });
 });

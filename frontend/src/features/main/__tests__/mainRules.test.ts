@@ -11,9 +11,9 @@ import {
   panelTally,
   tallyIsLive,
   type LinkState,
-} from '../connection';
+} from '../../../link/connection';
 import { effectiveConfig, fallbackConfig, refreshPeriodMs } from '../../../plan/effectiveConfig';
-import { unknownFeedInputs } from '../feedInputs';
+import { unknownFeedInputs } from '../../../link/feedInputs';
 import { documentTitle, folderUrl, planNameFromPath } from '../../../plan/fileNames';
 import { shortcutFor, type KeyInfo } from '../shortcuts';
 

@@ -5,7 +5,9 @@ import { asPageBridge } from '../../../testing/pageBridge';
 import type { ExecCommand, ExecResult } from '../../../exec/executor';
 import type { Config } from '../../../model/config';
 import type { Plan } from '../../../model/plan';
-import type { VmixApiService, VmixCommandResult } from '../../../vmix/VmixApiService';
+import type { VmixCommandResult } from '../../../vmix/VmixApiService';
+import { sendVmixFunction } from '../../../vmix/send';
+import { rig } from '../../../exec/__tests__/fakeRoads';
 import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { useShortcuts, type ShortcutDeps } from '../useShortcuts';
 
@@ -37,6 +39,11 @@ function setup(
     saveAs: vi.fn(() => Promise.resolve()),
     close: vi.fn(() => Promise.resolve()),
   };
+  const service = overrides.service === false ? undefined : { executeCommand };
+  // The executor's own send is the page's one send, on the roads of this test.
+  const rawSend = async (fn: string, params = {}) => {
+    await sendVmixFunction({ service, bridge: { call: call as never } }, fn, params);
+  };
   const deps: ShortcutDeps = {
     services: {
       bridge: asPageBridge({
@@ -50,11 +57,9 @@ function setup(
     },
     config: overrides.config ?? fallbackConfig(),
     connected: overrides.connected ?? true,
-    mainService:
-      overrides.service === false ? undefined : ({ executeCommand } as unknown as VmixApiService),
     plan: overrides.plan ?? null,
     refresh: vi.fn(() => Promise.resolve()),
-    executor: { execute },
+    executor: { execute, rawSend },
     files,
     toggleLock,
   };
@@ -171,22 +176,20 @@ describe('keyboard shortcuts on the page', () => {
   });
 
   it.each([
-    ['c', { apiCall: 'Function=Cut', name: 'Manual Cut', vmixCommand: 'Cut' }],
-    ['{F3}', { vmixCommand: 'CutDirect', vmixInput: '3' }],
-    ['{Shift>}r{/Shift}', { vmixCommand: 'Restart', vmixInput: '-1' }],
-  ])('without the page client, %s runs through the executor', async (keys, command) => {
-    const user = userEvent.setup();
-    const { execute, executeCommand, call } = setup({ service: false });
-    await user.keyboard(keys);
-    await waitFor(() => expect(execute).toHaveBeenCalledWith(command));
-    expect(executeCommand).not.toHaveBeenCalled();
-    expect(call).not.toHaveBeenCalledWith(
-      'SendVmixCommand',
-      expect.anything(),
-      expect.anything(),
-      expect.anything(),
-    );
-  });
+    ['c', 'Cut', {}],
+    ['{F3}', 'CutDirect', { Input: '3' }],
+    ['{Shift>}r{/Shift}', 'Restart', { Input: '-1' }],
+  ])(
+    'without the page client, %s goes to the backend through the one send',
+    async (keys, fn, params) => {
+      const user = userEvent.setup();
+      const { execute, executeCommand, call } = setup({ service: false });
+      await user.keyboard(keys);
+      await waitFor(() => expect(call).toHaveBeenCalledWith('SendVmixCommand', 'main', fn, params));
+      expect(executeCommand).not.toHaveBeenCalled();
+      expect(execute).not.toHaveBeenCalled();
+    },
+  );
 
   it('with the page client, a cut goes to vMix directly, past the executor', async () => {
     const user = userEvent.setup();
@@ -215,6 +218,77 @@ describe('keyboard shortcuts on the page', () => {
     // A channel without an input is logged and toggles nothing.
     await user.keyboard('{Control>}{Shift>}3{/Shift}{/Control}');
     expect(execute).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a shortcut and a timeline press', () => {
+  const overlayPlan = {
+    header: {
+      showOverlays: [
+        { channel: 2, active: true, mode: 'toggle', inputKey: 'Clips - Interview.mp4' },
+      ],
+    },
+  } as Plan;
+
+  /** The keys on the real executor over recorded roads; what they sent, as [road, fn, params]. */
+  async function pressed(keys: string, service: boolean) {
+    const roads = rig({ service });
+    function Host() {
+      useShortcuts({
+        services: {
+          bridge: asPageBridge({
+            kind: 'browser',
+            call: roads.call,
+            on: vi.fn(),
+            once: vi.fn(),
+            emit: vi.fn(),
+          }),
+          notify: vi.fn(),
+        },
+        config: fallbackConfig(),
+        connected: true,
+        plan: overlayPlan,
+        refresh: () => Promise.resolve(),
+        executor: roads.executor,
+        files: {
+          open: () => Promise.resolve(),
+          append: () => Promise.resolve(),
+          save: () => Promise.resolve(),
+          saveAs: () => Promise.resolve(),
+          close: () => Promise.resolve(),
+        },
+      });
+      return null;
+    }
+    const view = render(<Host />);
+    await userEvent.setup().keyboard(keys);
+    await waitFor(() => expect(roads.sent).toHaveLength(1));
+    view.unmount();
+    return roads.trail();
+  }
+
+  async function fired(command: ExecCommand, service: boolean) {
+    const roads = rig({ service });
+    await roads.executor.fire(command);
+    return roads.trail();
+  }
+
+  // Whichever road the main vMix is reached by, a key and the row's button send the same thing:
+  // on the backend road an input named with blanks goes out percent-encoded, on the page's plain.
+  it.each([
+    ['c', { vmixCommand: 'Cut' }],
+    ['{F3}', { vmixCommand: 'CutDirect', vmixInput: '3' }],
+    ['{Shift>}r{/Shift}', { vmixCommand: 'Restart', vmixInput: '-1' }],
+    [
+      '{Control>}{Shift>}2{/Shift}{/Control}',
+      { vmixCommand: 'OverlayInput2', vmixInput: 'Clips - Interview.mp4' },
+    ],
+  ])('%s takes the road and encoding of a press', async (keys, command) => {
+    for (const service of [true, false]) {
+      const byKey = await pressed(keys, service);
+      expect(byKey).toEqual(await fired(command, service));
+      expect(byKey[0]?.[0]).toBe(service ? 'service' : 'backend');
+    }
   });
 });
 

@@ -1,4 +1,4 @@
-import type { TallyState } from '../../vmix/tallyStore';
+import type { TallyState } from '../vmix/tallyStore';
 
 /** Connection bookkeeping of one vMix instance. */
 export interface LinkState {
