@@ -1,7 +1,8 @@
 import type { Bridge } from '../bridge';
 // The page's own vMix client: function calls and state reads over vMix's HTTP
-// interface, one instance per enabled vMix. Unlike the backend's
-// SendVmixCommand it leaves no trace in the backend's logs.
+// interface, one instance per enabled vMix. It writes nothing to the logs itself:
+// functions sent through vmix/send.ts are written as command lines there, whatever
+// road they took.
 
 import type { VmixInput, VmixOverlay, VmixState } from '../model/vmix';
 import { errorText } from '../ui/services';
