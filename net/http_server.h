@@ -32,7 +32,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
 #include <string_view>
 
 #include "net/assets.h"
