@@ -14,6 +14,10 @@ struct Asset {
   std::string_view path;  // "/index.html", "/assets/index-1a2b.js"
   std::string_view mime;
   std::string_view data;
+  // The same file compressed once at build time (at the highest level); empty where compressing
+  // did not make it smaller by more than a twentieth.
+  std::string_view brotli;
+  std::string_view gzip;
 };
 
 class AssetTable {

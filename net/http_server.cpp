@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <optional>
@@ -59,7 +60,92 @@ void plain(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+// httplib picks an answer's compression from the request's Accept-Encoding alone: it has no
+// switch for it and compresses again over a Content-Encoding the handler set. Moved aside under
+// this name before routing, the header no longer reaches that choice, and acceptsEncoding()
+// still reads what the client accepts.
+constexpr const char* kAcceptedEncodings = "Cuvelo-Accept-Encoding";
+
+void setEncodingsAside(httplib::Request& req, ReplyCompression compression) {
+  // A client's own header of that name would make serveAsset() claim an encoding.
+  req.headers.erase(kAcceptedEncodings);
+  if (compression == ReplyCompression::PerRequest) return;
+  std::string accepted;
+  const auto [first, last] = req.headers.equal_range("Accept-Encoding");
+  for (auto it = first; it != last; ++it) {
+    if (!accepted.empty()) accepted += ", ";
+    accepted += it->second;
+  }
+  req.headers.erase("Accept-Encoding");
+  if (!accepted.empty()) req.headers.emplace(kAcceptedEncodings, std::move(accepted));
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Whether an item of Accept-Encoding ("br", "gzip;q=0.5", "*;q=0") admits its coding: any
+// weight above 0, or none given.
+bool weighsAboveZero(std::string_view params) {
+  while (!params.empty()) {
+    const auto semicolon = params.find(';');
+    const std::string_view param = trimmed(params.substr(0, semicolon));
+    params =
+        semicolon == std::string_view::npos ? std::string_view() : params.substr(semicolon + 1);
+    if (param.size() < 2 || std::tolower(static_cast<unsigned char>(param[0])) != 'q' ||
+        param[1] != '=') {
+      continue;
+    }
+    double q = 0;
+    const std::string_view value = param.substr(2);
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), q);
+    return ec == std::errc() && end == value.data() + value.size() && q > 0;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool acceptsEncoding(const httplib::Request& req, std::string_view coding) {
+  const std::string list = req.get_header_value(kAcceptedEncodings);
+  std::optional<bool> named;
+  std::optional<bool> any;  // "*": every coding not named
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    const auto semicolon = item.find(';');
+    const std::string_view name = trimmed(item.substr(0, semicolon));
+    const bool accepted =
+        semicolon == std::string_view::npos || weighsAboveZero(item.substr(semicolon + 1));
+    if (sameLetters(name, coding)) named = accepted;
+    if (name == "*") any = accepted;
+  }
+  return named.value_or(any.value_or(false));
+}
+
+void serveAsset(const httplib::Request& req, httplib::Response& res, const Asset& asset) {
+  std::string_view body = asset.data;
+  if (!asset.brotli.empty() && acceptsEncoding(req, "br")) {
+    body = asset.brotli;
+    res.set_header("Content-Encoding", "br");
+  } else if (!asset.gzip.empty() && acceptsEncoding(req, "gzip")) {
+    body = asset.gzip;
+    res.set_header("Content-Encoding", "gzip");
+  }
+  if (!asset.brotli.empty() || !asset.gzip.empty()) res.set_header("Vary", "Accept-Encoding");
+  res.set_content(std::string(body), std::string(asset.mime));
+}
 
 // One accepted connection. Its thread owns the socket; stop() may only shut it down.
 struct HttpServer::Connection {
@@ -155,17 +241,23 @@ class ConnectionStream final : public httplib::Stream {
 // httplib's routing and request parsing over connections this server accepts itself.
 class HttpServer::Server final : public httplib::Server {
  public:
+  explicit Server(ReplyCompression compression) : compression_(compression) {}
+
   bool serve(httplib::Stream& stream, bool last, bool& closed) {
-    return process_request(stream, last, closed, nullptr);
+    return process_request(stream, last, closed,
+                           [this](httplib::Request& req) { setEncodingsAside(req, compression_); });
   }
   // httplib streams a response only while it believes it is listening.
   void setListening(int fd) { svr_sock_ = fd; }
+
+ private:
+  const ReplyCompression compression_;
 };
 
-HttpServer::HttpServer(HttpServerLimits limits, AdmissionCheck check)
+HttpServer::HttpServer(HttpServerLimits limits, AdmissionCheck check, ReplyCompression compression)
     : limits_(std::move(limits)),
       admit_(std::move(check)),
-      server_(std::make_unique<Server>()),
+      server_(std::make_unique<Server>(compression)),
       arrival_(limits_.arrival) {
   server_->set_payload_max_length(limits_.max_body);
   // What the answers announce; serveConnection() keeps to it.

@@ -18,6 +18,11 @@
 //   length alone). A refused request that carries a body ends its connection: what follows on
 //   the socket is not a request;
 // - every accepted socket sends without delay (TCP_NODELAY).
+//
+// Answers go out as their handlers wrote them unless the server is told to compress per request
+// (ReplyCompression): on loopback compressing gains nothing and costs most of a large answer's
+// time (a 5.4 MB reply takes 1.7 s with brotli against 0.17 s plain). A handler may still serve
+// bytes compressed beforehand (serveAsset()).
 
 #include <atomic>
 #include <chrono>
@@ -27,7 +32,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "net/assets.h"
 #include "platform/error.h"
 
 namespace httplib {
@@ -65,11 +72,29 @@ struct Admission {
 
 using AdmissionCheck = std::function<Admission(const httplib::Request&, httplib::Response&)>;
 
+// Whether httplib compresses an answer by the client's Accept-Encoding and the answer's type
+// (text, JSON, XML, JavaScript; brotli before gzip, at a high level).
+enum class ReplyCompression {
+  Off,  // every answer goes out as its handler wrote it
+  PerRequest,
+};
+
+// Whether the client accepts `coding` ("br", "gzip"; "q=0" refuses it) for an answer compressed
+// beforehand. Always false on a server that compresses per request: httplib would compress such
+// an answer again.
+bool acceptsEncoding(const httplib::Request& req, std::string_view coding);
+
+// Answers with `asset`: the form compressed at build time that the client accepts (brotli before
+// gzip), with its Content-Encoding, else the plain bytes; "Vary: Accept-Encoding" wherever a
+// compressed form exists, so that a cache keeps the forms apart.
+void serveAsset(const httplib::Request& req, httplib::Response& res, const Asset& asset);
+
 class HttpServer {
  public:
   struct Connection;  // one accepted connection (http_server.cpp)
 
-  HttpServer(HttpServerLimits limits, AdmissionCheck check);
+  HttpServer(HttpServerLimits limits, AdmissionCheck check,
+             ReplyCompression compression = ReplyCompression::Off);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

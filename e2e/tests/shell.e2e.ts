@@ -48,3 +48,23 @@ test('the main view starts, announces itself once and follows backend events', a
   // "dom-ready" went out exactly once, without a value, despite StrictMode.
   expect(emits.filter((e) => e.name === 'dom-ready')).toEqual([{ name: 'dom-ready' }]);
 });
+
+test('the page script arrives compressed at build time and bridge replies as written', async ({
+  page,
+  backend,
+}) => {
+  const scripts: string[] = [];
+  const calls: string[] = [];
+  page.on('response', (res) => {
+    const path = new URL(res.url()).pathname;
+    const encoding = res.headers()['content-encoding'] ?? 'none';
+    if (path.endsWith('.js')) scripts.push(`${path}: ${encoding}`);
+    if (path === '/bridge/call') calls.push(encoding);
+  });
+  await page.goto(backend.url);
+  await expect(page.getByTestId('welcome-screen')).toBeVisible();
+  expect(scripts.length).toBeGreaterThan(0);
+  for (const script of scripts) expect(script).toMatch(/: br$/);
+  expect(calls.length).toBeGreaterThan(0);
+  expect(new Set(calls)).toEqual(new Set(['none']));
+});

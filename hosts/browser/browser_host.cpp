@@ -111,7 +111,8 @@ struct BrowserHost::EventClient {
   bool closed = false;
 };
 
-BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::AssetTable& page)
+BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::AssetTable& page,
+                         net::ReplyCompression compression)
     : bridge_(bridge),
       page_(page),
       token_(token.empty() ? net::randomToken() : std::move(token)),
@@ -127,7 +128,8 @@ BrowserHost::BrowserHost(bridge::Bridge& bridge, std::string token, const net::A
               .max_requests_per_connection = kMaxRequestsPerConnection,
               .busy_text = "too many connections to the page host",
           },
-          [this](const httplib::Request& req, httplib::Response& res) { return admit(req, res); }) {
+          [this](const httplib::Request& req, httplib::Response& res) { return admit(req, res); },
+          compression) {
   // Every answer, refusals included; the pass-through replaces the policy with its own.
   server_.routes().set_default_headers(
       {{"X-Content-Type-Options", "nosniff"}, {"Content-Security-Policy", pagePolicy(false)}});
@@ -401,7 +403,7 @@ void BrowserHost::routes() {
     }
     res.set_header("Cache-Control",
                    req.path.starts_with("/assets/") ? "max-age=31536000, immutable" : "no-store");
-    res.set_content(std::string(asset->data), std::string(asset->mime));
+    net::serveAsset(req, res, *asset);
   });
 }
 

@@ -60,9 +60,12 @@ class BrowserHost final : public platform::Dialogs, public platform::Shell {
   static constexpr size_t kMaxRequestsPerConnection = 10000;
 
   // `page`: the files served under "/"; the product's UI unless a benchmark brings a page of
-  // its own.
+  // its own. `compression`: off, since on loopback compressing per request gains nothing and
+  // costs most of a large answer's time; the page's files go out compressed at build time where
+  // the browser accepts it. A benchmark turns it on to compare.
   explicit BrowserHost(bridge::Bridge& bridge, std::string token = {},
-                       const net::AssetTable& page = uiAssets());
+                       const net::AssetTable& page = uiAssets(),
+                       net::ReplyCompression compression = net::ReplyCompression::Off);
   ~BrowserHost() override;
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <brotli/decode.h>
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -14,8 +17,13 @@
 #include <vector>
 
 #include "tests/support/raw_socket.h"
+#include "tests/support/vmix_sim.h"
 
 namespace cuvelo::hosts {
+
+// The tests' own page (tests/page), embedded by the build as the UI is.
+const net::AssetTable& testPage();
+
 namespace {
 
 using bridge::json;
@@ -24,10 +32,13 @@ using namespace std::chrono_literals;
 // A browser host on a free loopback port, served from a thread of its own.
 struct Running {
   bridge::Bridge bridge{4, 64};
-  BrowserHost host{bridge, "secret-token"};
+  BrowserHost host;
   std::thread thread;
 
-  Running() {
+  Running() : Running(uiAssets()) {}
+  explicit Running(const net::AssetTable& page,
+                   net::ReplyCompression compression = net::ReplyCompression::Off)
+      : host(bridge, "secret-token", page, compression) {
     EXPECT_TRUE(host.bind(0).has_value());
     thread = std::thread([this] { host.run(); });
     // The host answers once listening; bound already, so requests queue until then.
@@ -588,6 +599,206 @@ TEST(BrowserHost, EventStreamsDoNotTakeTheThreadsOfCalls) {
   auto res = c.Post("/bridge/call", R"({"name":"Ping","args":[]})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body)["result"], "pong");
+}
+
+// `body` decoded by its Content-Encoding ("" for none); nullopt when it does not decode whole.
+std::optional<std::string> decoded(const std::string& body, const std::string& encoding) {
+  if (encoding.empty()) return body;
+  std::string out;
+  if (encoding == "br") {
+    BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+    size_t in_left = body.size();
+    const auto* in = reinterpret_cast<const uint8_t*>(body.data());
+    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      std::array<uint8_t, 16384> chunk{};
+      size_t out_left = chunk.size();
+      uint8_t* next = chunk.data();
+      result = BrotliDecoderDecompressStream(state, &in_left, &in, &out_left, &next, nullptr);
+      out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - out_left);
+    }
+    BrotliDecoderDestroyInstance(state);
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || in_left != 0) return std::nullopt;
+    return out;
+  }
+  if (encoding == "gzip") {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    z.avail_in = static_cast<uInt>(body.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+      std::array<char, 16384> chunk{};
+      z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+      z.avail_out = chunk.size();
+      result = inflate(&z, Z_NO_FLUSH);
+      out.append(chunk.data(), chunk.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || z.avail_in != 0) return std::nullopt;
+    return out;
+  }
+  return std::nullopt;
+}
+
+// One answer as it crossed the wire: undecoded.
+struct Wire {
+  int status = 0;
+  std::string encoding;  // Content-Encoding
+  std::string vary;
+  std::string body;
+};
+
+Wire wire(const httplib::Result& res) {
+  if (!res) return {};
+  return {res->status, res->get_header_value("Content-Encoding"), res->get_header_value("Vary"),
+          res->body};
+}
+
+// The first `needle` of an event stream read with `accept` (until it holds it, or 5 s).
+Wire eventStream(int port, const std::string& accept, const std::function<void()>& emit,
+                 const std::string& needle) {
+  httplib::Client c("127.0.0.1", port);
+  c.set_bearer_token_auth("secret-token");
+  c.set_decompress(false);
+  std::mutex mutex;
+  std::condition_variable cv;
+  Wire out;
+  std::thread reader([&] {
+    c.Get(
+        "/bridge/events", {{"Accept-Encoding", accept}},
+        [&](const httplib::Response& res) {
+          std::lock_guard lock(mutex);
+          out.status = res.status;
+          out.encoding = res.get_header_value("Content-Encoding");
+          return true;
+        },
+        [&](const char* data, size_t len) {
+          std::lock_guard lock(mutex);
+          out.body.append(data, len);
+          cv.notify_all();
+          return true;
+        });
+  });
+  {
+    std::unique_lock lock(mutex);
+    // Plain text arrives at once; a compressed stream may hold it back, and the check below
+    // then finds nothing.
+    cv.wait_for(lock, 5s, [&] { return out.body.find(": connected") != std::string::npos; });
+  }
+  emit();
+  {
+    std::unique_lock lock(mutex);
+    cv.wait_for(lock, 5s, [&] { return out.body.find(needle) != std::string::npos; });
+  }
+  c.stop();
+  reader.join();
+  return out;
+}
+
+TEST(BrowserHost, AnswersGoOutUncompressedAndThePageFilesCompressedAtBuildTime) {
+  testing::SimProcess sim;
+  ASSERT_TRUE(sim.started());
+  // Inputs that never sound: the state document stays the same byte for byte between reads.
+  json scenario = {{"inputs", json::array()}};
+  for (int i = 1; i <= 60; ++i) {
+    scenario["inputs"].push_back(
+        {{"type", "GT"},
+         {"title", "Lower Third " + std::to_string(i) + ".gtzip"},
+         {"text", {{"Name.Text", "Guest " + std::to_string(i)}, {"Role.Text", "Studio"}}}});
+  }
+  sim.loadScenario(scenario.dump());
+  const std::string document = sim.document();
+  ASSERT_GT(document.size(), 10000u);
+
+  Running r(testPage());
+  const std::string target = "127.0.0.1:" + std::to_string(sim.httpPort());
+  r.host.setPassThroughTargets({target});
+  // A reply as large and repetitive as a plan's: what httplib compresses hardest.
+  std::string rows;
+  for (int i = 0; i < 2000; ++i)
+    rows += "{\"id\":\"cue_" + std::to_string(i) + "\",\"laenge\":\"02:30\"},";
+  r.bridge.add("Rows", [&rows] { return rows; });
+  const json event_value = {{"rows", rows}};
+  const std::string event_frame = "event: plan-rows\ndata: " + event_value.dump() + "\n\n";
+
+  const auto get = [&](const std::string& path, const std::string& accept) {
+    auto c = r.client();
+    c.set_decompress(false);
+    return wire(c.Get(path, {{"Accept-Encoding", accept}}));
+  };
+  const std::string script = std::string(testPage().find("/assets/app.js")->data);
+  const std::string noise = std::string(testPage().find("/assets/noise.bin")->data);
+  const struct {
+    const char* what;
+    std::function<Wire(const std::string& accept)> fetch;
+    std::string plain;  // what the body decodes to
+    bool compressed;    // a form compressed at build time exists (Vary names Accept-Encoding)
+  } answers[] = {
+      {"bridge reply",
+       [&](const std::string& accept) {
+         auto c = r.client();
+         c.set_decompress(false);
+         return wire(c.Post("/bridge/call", {{"Accept-Encoding", accept}},
+                            R"({"name":"Rows","args":[]})", "application/json"));
+       },
+       json{{"ok", true}, {"result", rows}}.dump(), false},
+      {"event stream",
+       [&](const std::string& accept) {
+         return eventStream(
+             r.host.port(), accept, [&] { r.bridge.events().emit("plan-rows", event_value); },
+             event_frame);
+       },
+       "retry: 1000\n: connected\n\n" + event_frame, false},
+      {"pass-through answer from vmix-sim",
+       [&](const std::string& accept) { return get("/vmix/" + target + "/api", accept); }, document,
+       false},
+      {"page script", [&](const std::string& accept) { return get("/assets/app.js", accept); },
+       script, true},
+      {"a page file that compressing does not shrink",
+       [&](const std::string& accept) { return get("/assets/noise.bin", accept); }, noise, false},
+  };
+  const struct {
+    const char* accept;
+    const char* page_encoding;  // what a file compressed at build time goes out as
+  } clients[] = {
+      {"gzip, deflate, br", "br"},  // Chromium's
+      {"gzip, deflate", "gzip"},   {"br;q=0, gzip", "gzip"}, {"*", "br"}, {"identity", ""},
+      {"gzip;q=0, br;q=0.0", ""},
+  };
+  for (const auto& answer : answers) {
+    for (const auto& client : clients) {
+      SCOPED_TRACE(std::string(answer.what) + " with Accept-Encoding: " + client.accept);
+      const Wire w = answer.fetch(client.accept);
+      EXPECT_EQ(w.status, 200);
+      EXPECT_EQ(w.encoding, answer.compressed ? client.page_encoding : "");
+      EXPECT_EQ(w.vary, answer.compressed ? "Accept-Encoding" : "");
+      const auto body = decoded(w.body, w.encoding);
+      ASSERT_TRUE(body.has_value());
+      // The event stream stays open: what was read so far must start with what was sent.
+      if (std::string_view(answer.what) == "event stream") {
+        EXPECT_EQ(body->substr(0, answer.plain.size()), answer.plain);
+      } else {
+        EXPECT_EQ(*body, answer.plain);
+      }
+    }
+  }
+}
+
+TEST(BrowserHost, CompressionPerRequestIsTheCallersChoice) {
+  // For servers on the network that decide to compress: httplib then compresses by the request,
+  // and a page file goes out plain for it to compress, never compressed twice.
+  Running r(testPage(), net::ReplyCompression::PerRequest);
+  auto c = r.client();
+  c.set_decompress(false);
+  const std::string script = std::string(testPage().find("/assets/app.js")->data);
+  for (const char* accept : {"gzip, deflate, br", "gzip"}) {
+    SCOPED_TRACE(accept);
+    const Wire w = wire(c.Get("/assets/app.js", {{"Accept-Encoding", accept}}));
+    ASSERT_EQ(w.status, 200);
+    EXPECT_EQ(w.encoding, std::string_view(accept) == "gzip" ? "gzip" : "br");
+    EXPECT_EQ(decoded(w.body, w.encoding), script);
+  }
 }
 
 }  // namespace
