@@ -22,6 +22,31 @@ const VmixConfig& vmixInstance(const Config& config, const std::string& target) 
   return config.*instanceField(target);
 }
 
+Result<vmix::InstanceSettings> VmixSettings::instance(const std::string& target) {
+  auto config = config_.load();
+  if (!config) return std::unexpected(config.error());
+  return vmixInstance(*config, target);
+}
+
+vmix::BothInstances VmixSettings::instancesOrFallback() {
+  const Config config = config_.loadSafe();
+  return {config.vmix_main, config.vmix_ads};
+}
+
+Result<vmix::LetVizSettings> VmixSettings::letViz() {
+  auto config = config_.load();
+  if (!config) return std::unexpected(config.error());
+  return config->letviz;
+}
+
+Result<> VmixSettings::changeInstance(const std::string& target,
+                                      const std::function<void(vmix::InstanceSettings&)>& change) {
+  auto config = config_.load();
+  if (!config) return std::unexpected(config.error());
+  change(vmixInstance(*config, target));
+  return config_.save(*config);
+}
+
 void VmixLink::trace(const std::string& category, const std::string& message) {
   if (logging_.sessionOpen()) logging_.log(category, message);
 }

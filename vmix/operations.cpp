@@ -1,4 +1,5 @@
-// The vMix subsystem's own operations: sending vMix functions and the activity feed. The feed
+// The vMix subsystem's own operations: sending vMix functions and the activity feed (the state
+// and web operations are in operations_state.cpp and operations_web.cpp). The feed
 // itself is a service App builds at start-up and hands in here.
 
 #include "vmix/operations.h"
