@@ -19,10 +19,6 @@ namespace cuvelo::app {
 VmixConfig& vmixInstance(Config& config, const std::string& target);
 const VmixConfig& vmixInstance(const Config& config, const std::string& target);
 
-// Sends vMix functions as SendVmixCommand documents them: config.yaml read afresh for every call,
-// one GET without retry within 5 s, a trace in the session log ("VMIX_<TARGET>_TRY", "_OK",
-// "_FAIL", "VMIX_URL", "VMIX_ERROR") and a command-log entry for every answered call. Holds no
-// lock: calls from the UI, MIDI, the web controller and PTZ run side by side.
 // config.yaml as the vMix operations read it: every call reads the file afresh.
 class VmixSettings final : public vmix::SettingsReader {
  public:
@@ -62,6 +58,13 @@ class VmixLog final : public vmix::LogSink {
   Logging& logging_;
 };
 
+// Sends vMix functions as SendVmixCommand documents them: config.yaml read afresh for every call,
+// one GET without retry within 5 s. Every call, whatever its outcome, writes one command line to
+// the session log: "VMIX_<TARGET>_OK" or "_FAIL", "Command: <function> | Params: <k=v, …> |
+// Response: <result>" (the result: "HTTP <status>", "HTTP <status>: <body>", "Network error: …"
+// or the error text of a call that was not sent). The URL sent is traced before it goes
+// ("VMIX_URL"); an answered call also adds an entry to the in-memory command list. Holds no lock:
+// calls from the UI, MIDI, the web controller and PTZ run side by side.
 class VmixLink final : public vmix::CommandSink {
  public:
   VmixLink(ConfigStore& config, Logging& logging) : config_(config), logging_(logging) {}
@@ -72,6 +75,9 @@ class VmixLink final : public vmix::CommandSink {
                 const vmix::CommandParams& params) override;
 
  private:
+  // The send without its command line; `response` gets the line's result.
+  Result<> deliver(const std::string& target, const std::string& function,
+                   const vmix::CommandParams& params, std::string& response);
   // Session log lines are left out, without a warning, while the session log is closed; the
   // call itself goes on.
   void trace(const std::string& category, const std::string& message);

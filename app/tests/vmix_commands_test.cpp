@@ -120,11 +120,11 @@ TEST(SendVmixCommand, AcceptedCallIsTracedAndListed) {
   const std::string url = "http://127.0.0.1:" + std::to_string(sim.port()) +
                           "/api/?Function=SetVolume&Input=3&Value=50";
   EXPECT_EQ(sim.requests(), std::vector<std::string>{url.substr(url.find("/api"))});
-  EXPECT_EQ(h.session(), (std::vector<std::string>{
-                             "VMIX_MAIN_TRY Command: SetVolume | Params: Input=3, Value=50",
-                             "VMIX_URL " + url,
-                             "VMIX_MAIN_OK Command: SetVolume | Status: 200",
-                         }));
+  EXPECT_EQ(h.session(),
+            (std::vector<std::string>{
+                "VMIX_URL " + url,
+                "VMIX_MAIN_OK Command: SetVolume | Params: Input=3, Value=50 | Response: HTTP 200",
+            }));
   EXPECT_EQ(h.commandLog(), std::vector<json>{entry("main", "SetVolume", " - HTTP 200", true)});
 }
 
@@ -135,8 +135,9 @@ TEST(SendVmixCommand, RefusedStatusFailsWithBody) {
   const auto reply = h.call("SendVmixCommand", {"main", "Cut", {{"Input", "99"}}});
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "vMix command failed with status 500: Input not found: 99");
-  EXPECT_EQ(h.session().back(),
-            "VMIX_MAIN_FAIL Command: Cut | Status: 500 | Response: Input not found: 99");
+  EXPECT_EQ(
+      h.session().back(),
+      "VMIX_MAIN_FAIL Command: Cut | Params: Input=99 | Response: HTTP 500: Input not found: 99");
   EXPECT_EQ(h.commandLog(), std::vector<json>{entry("main", "Cut", " - HTTP 500", false)});
 }
 
@@ -152,19 +153,16 @@ TEST(SendVmixCommand, NoAnswerWritesCommandRecordButNoListEntry) {
   ASSERT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("127.0.0.1 port " + std::to_string(closed)), std::string::npos)
       << refused.error;
-  EXPECT_EQ(h.session().back(),
-            "LEDVIZ_FAILED VMIX_ADS | Command: Cut | Params: Input=1 | "
-            "Response: Network error: " +
-                refused.error);
+  EXPECT_EQ(
+      h.session().back(),
+      "VMIX_ADS_FAIL Command: Cut | Params: Input=1 | Response: Network error: " + refused.error);
 
   // The whole exchange has 5 s: the answer after 6 s comes too late.
   const auto late = h.call("SendVmixCommand", {"main", "Fade", json::object()});
   ASSERT_FALSE(late.ok);
   EXPECT_NE(late.error.find("timed out"), std::string::npos) << late.error;
   EXPECT_EQ(h.session().back(),
-            "LEDVIZ_FAILED VMIX_MAIN | Command: Fade | Params: none | "
-            "Response: Network error: " +
-                late.error);
+            "VMIX_MAIN_FAIL Command: Fade | Params: none | Response: Network error: " + late.error);
   EXPECT_TRUE(h.commandLog().empty());
 }
 
@@ -176,13 +174,13 @@ TEST(SendVmixCommand, TargetSelectsInstanceAndNamesTheLogLines) {
 
   // Anything but "main" selects the second instance, and is reported under its own name.
   EXPECT_TRUE(h.call("SendVmixCommand", {"Main", "Cut", nullptr}).ok);
-  EXPECT_EQ(h.session().front(), "VMIX_MAIN_TRY Command: Cut | Params: ");
-  EXPECT_EQ(h.session().back(), "VMIX_MAIN_OK Command: Cut | Status: 200");
+  EXPECT_EQ(h.session().back(), "VMIX_MAIN_OK Command: Cut | Params: none | Response: HTTP 200");
   EXPECT_EQ(h.commandLog().back()["vmix_type"], "Main");
 
   const auto disabled = h.call("SendVmixCommand", {"main", "Cut", json::object()});
   EXPECT_EQ(disabled.error, "vMix main is disabled");
-  EXPECT_EQ(h.session().back(), "VMIX_ERROR vMix main is disabled");
+  EXPECT_EQ(h.session().back(),
+            "VMIX_MAIN_FAIL Command: Cut | Params: none | Response: vMix main is disabled");
   EXPECT_EQ(sim.requests().size(), 1u);
 }
 
@@ -196,18 +194,97 @@ TEST(SendVmixCommand, UnreadableSettingsAndUnsendableValuesSendNothing) {
   EXPECT_NE(blank.error.find("blanks and control characters cannot be part of a URL"),
             std::string::npos)
       << blank.error;
-  EXPECT_EQ(h.session().back(), "VMIX_ERROR " + blank.error);
+  EXPECT_EQ(h.session().back(),
+            "VMIX_MAIN_FAIL Command: SetText | Params: Value=two words | Response: " + blank.error);
 
   std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
   const auto broken = h.call("SendVmixCommand", {"main", "Cut", json::object()});
   ASSERT_FALSE(broken.ok);
   EXPECT_TRUE(broken.error.starts_with("config load failed: ")) << broken.error;
-  EXPECT_EQ(h.session().back(), "VMIX_ERROR Config load failed: " +
-                                    broken.error.substr(strlen("config load failed: ")));
+  EXPECT_EQ(h.session().back(),
+            "VMIX_MAIN_FAIL Command: Cut | Params: none | Response: " + broken.error);
 
   EXPECT_TRUE(sim.requests().empty());
   EXPECT_TRUE(h.commandLog().empty());
 }
+
+// Whatever became of a send, it reaches the session log as exactly one command line (a line
+// that names it as "Command: <function>"), in the form the page's road writes for its own sends.
+enum class MainInstance { live, unreachable, disabled, unreadable };
+
+struct OutcomeCase {
+  const char* name;
+  MainInstance main;
+  const char* function;
+  vmix::CommandParams params;
+  std::string line;  // "{error}" stands for the call's error text
+};
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const OutcomeCase kOutcomes[] = {
+    {"accepted",
+     MainInstance::live,
+     "Cut",
+     {{"Input", "2"}},
+     "VMIX_MAIN_OK Command: Cut | Params: Input=2 | Response: HTTP 200"},
+    {"refused_with_status",
+     MainInstance::live,
+     "Cut",
+     {{"Input", "99"}},
+     "VMIX_MAIN_FAIL Command: Cut | Params: Input=99 | Response: HTTP 500: Input not found: 99"},
+    {"network_error",
+     MainInstance::unreachable,
+     "Fade",
+     {},
+     "VMIX_MAIN_FAIL Command: Fade | Params: none | Response: Network error: {error}"},
+    {"disabled_instance",
+     MainInstance::disabled,
+     "Cut",
+     {{"Input", "2"}},
+     "VMIX_MAIN_FAIL Command: Cut | Params: Input=2 | Response: vMix main is disabled"},
+    {"bad_url",
+     MainInstance::live,
+     "SetText",
+     {{"Value", "two words"}},
+     "VMIX_MAIN_FAIL Command: SetText | Params: Value=two words | Response: {error}"},
+    {"unreadable_settings",
+     MainInstance::unreadable,
+     "Cut",
+     {},
+     "VMIX_MAIN_FAIL Command: Cut | Params: none | Response: {error}"},
+};
+
+class SendVmixCommandLine : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(SendVmixCommandLine, OneCommandLinePerSend) {
+  const auto& c = GetParam();
+  Sim sim;
+  ASSERT_NE(sim.port(), 0);
+  const int port = c.main == MainInstance::unreachable ? closedPort() : sim.port();
+  Harness h(c.main == MainInstance::disabled ? 0 : port);
+  if (c.main == MainInstance::unreadable) {
+    std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
+  }
+
+  const auto reply = h.call("SendVmixCommand", {"main", c.function, c.params});
+  std::string expected = c.line;
+  if (const size_t at = expected.find("{error}"); at != std::string::npos) {
+    ASSERT_FALSE(reply.ok);
+    expected.replace(at, strlen("{error}"), reply.error);
+  }
+  EXPECT_EQ(reply.ok, expected.starts_with("VMIX_MAIN_OK ")) << reply.error;
+
+  std::vector<std::string> command_lines;
+  for (const auto& line : h.session()) {
+    if (line.find("Command: ") != std::string::npos) command_lines.push_back(line);
+  }
+  EXPECT_EQ(command_lines, std::vector<std::string>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SendVmixCommandLine, ::testing::ValuesIn(kOutcomes),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(SwitchToCamera, CutsToTheNumberedCameraOnMain) {
   Sim sim;
