@@ -30,6 +30,8 @@ App::App(AppDeps deps)
       config_(deps.folders, deps.out),
       logging_(deps.folders, deps.out, deps.clock),
       vmix_link_(config_, logging_),
+      vmix_settings_(config_),
+      vmix_log_(logging_),
       documents_(std::make_unique<Documents>(DocumentDeps{
           deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
           [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }, deps.clock})),
@@ -291,8 +293,7 @@ void App::registerOperations() {
   // GetStayAwakeActive() -> flag.
   b.add("GetStayAwakeActive", [this]() { return stayAwakeActive(); });
 
-  OperationContext context{b,           config_,     logging_,   deps_.dialogs, deps_.folders,
-                           deps_.shell, deps_.clock, *documents_};
+  OperationContext context{b, config_, logging_, deps_.shell, deps_.clock, *documents_};
   registerShellOperations(context);
   registerConfigOperations(context);
   registerLoggingOperations(context);
@@ -301,9 +302,12 @@ void App::registerOperations() {
                            [this](const std::string& category, const std::string& message) {
                              logging_.log(category, message);
                            });
-  registerVmixCommandOperations(context);
-  registerVmixStateOperations(context);
   vmix::registerCommandOperations(b, vmix_link_);
+  // Mock files are saved without thumbnails until the thumbnail server's retrieval exists; it
+  // is to be handed in here, asked only while snapshot_proxy_enabled is on.
+  vmix::registerStateOperations(
+      b, {vmix_settings_, vmix_log_, deps_.dialogs, deps_.folders, deps_.clock, nullptr});
+  vmix::registerWebOperations(b, vmix_settings_, vmix_log_);
   vmix::registerActsOperations(b, acts_->feed());
 }
 

@@ -98,6 +98,8 @@ class App {
   ConfigStore config_;
   Logging logging_;
   VmixLink vmix_link_;
+  VmixSettings vmix_settings_;  // what the vMix operations read and log through
+  VmixLog vmix_log_;
   std::unique_ptr<Documents> documents_;
   // Shared with the callbacks Logging keeps, which may still run during a late bridge call.
   std::shared_ptr<ActsFeedService> acts_;

@@ -14,28 +14,14 @@
 #include "app/delayed_tasks.h"
 #include "platform/error.h"
 #include "platform/folders.h"
+#include "vmix/settings.h"
 
 namespace cuvelo::app {
 
-// One vMix instance. An empty `ip` means "localhost" wherever a URL is formed.
-struct VmixConfig {
-  std::string ip;
-  int port = 0;
-  bool enabled = false;
-  bool use_mock_file = false;  // serve this instance from a saved state file
-  std::string mock_file_path;
-
-  bool operator==(const VmixConfig&) const = default;
-};
-
-// The LED wall (LEDViz).
-struct LetVizConfig {
-  std::string ip;
-  int port = 0;
-  bool enabled = false;
-
-  bool operator==(const LetVizConfig&) const = default;
-};
+// One vMix instance and the LED wall: their records belong to the vMix subsystem, which reads
+// them through vmix::SettingsReader; config.yaml keeps them under vmix_main, vmix_ads, letviz.
+using VmixConfig = vmix::InstanceSettings;
+using LetVizConfig = vmix::LetVizSettings;
 
 // Every field starts at its zero value; defaultConfig() has the values of a fresh installation.
 // Member names are the YAML and JSON keys.
@@ -83,23 +69,8 @@ inline constexpr int kDefaultThumbnailServerPort = 8098;
 // the thumbnail server) until the operator enters another.
 inline constexpr const char* kThisMachine = "127.0.0.1";
 
-// The keys in file order. One list serves the YAML file and the bridge's JSON.
-template <class V>
-void visitFields(V& v, VmixConfig& c) {
-  v("ip", c.ip);
-  v("port", c.port);
-  v("enabled", c.enabled);
-  v("use_mock_file", c.use_mock_file);
-  v("mock_file_path", c.mock_file_path);
-}
-
-template <class V>
-void visitFields(V& v, LetVizConfig& c) {
-  v("ip", c.ip);
-  v("port", c.port);
-  v("enabled", c.enabled);
-}
-
+// The keys in file order. One list serves the YAML file and the bridge's JSON (the instances'
+// own lists are in vmix/settings.h).
 template <class V>
 void visitFields(V& v, Config& c) {
   v("language", c.language);

@@ -8,10 +8,11 @@
 // start-up date, appended to by every session of that day.
 //
 // The two logging settings switch their log off:
-// * enable_command_logging false drops the routine trace of commands that worked (the vMix
-//   client's "VMIX_<X>_TRY", "VMIX_<X>_OK" and "VMIX_URL" lines, "LEDVIZ_TRY", and successful
-//   command records). Failures are still written: a cut that did not happen during a show is what
-//   the log is read for afterwards. All other session lines stay.
+// * enable_command_logging false drops the routine trace of commands that worked (the
+//   "VMIX_<X>_OK" command lines of vMix sends, whichever road they took, the sender's "VMIX_URL"
+//   lines, "VMIX_<X>_TRY", "LEDVIZ_TRY", and successful command records). Failures
+//   ("VMIX_<X>_FAIL", failed records) are still written: a cut that did not happen during a show
+//   is what the log is read for afterwards. All other session lines stay.
 // * enable_playback_logging false leaves the playback log closed and the playback monitor, which
 //   only feeds that log, stopped.
 // The in-memory command list is a live view, not a log, and is kept either way.

@@ -10,8 +10,6 @@
 #include "app/logging.h"
 #include "bridge/bridge.h"
 #include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/folders.h"
 #include "platform/shell.h"
 
 namespace cuvelo::app {
@@ -23,18 +21,14 @@ struct OperationContext {
   bridge::Bridge& bridge;
   ConfigStore& config;
   Logging& logging;
-  platform::Dialogs& dialogs;
-  platform::Folders& folders;
   platform::Shell& shell;
   platform::Clock& clock;
   Documents& documents;
 };
 
-void registerShellOperations(OperationContext& context);        // opening URLs
-void registerConfigOperations(OperationContext& context);       // config.yaml
-void registerLoggingOperations(OperationContext& context);      // session and command logs
-void registerPlanOperations(OperationContext& context);         // documents, cues
-void registerVmixCommandOperations(OperationContext& context);  // ExecuteCue, HTTP, LED wall
-void registerVmixStateOperations(OperationContext& context);    // inputs, status, mock mode
+void registerShellOperations(OperationContext& context);    // opening URLs
+void registerConfigOperations(OperationContext& context);   // config.yaml
+void registerLoggingOperations(OperationContext& context);  // session and command logs
+void registerPlanOperations(OperationContext& context);     // documents, cues, ExecuteCue
 
 }  // namespace cuvelo::app

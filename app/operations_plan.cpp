@@ -1,5 +1,5 @@
-// The plan operations on the open plan and its files: documents, cue list. The timeline and
-// logo operations are plan/'s own (plan/operations.cpp).
+// The plan operations on the open plan and its files: documents, cue list, ExecuteCue. The timeline
+// and logo operations are plan/'s own (plan/operations.cpp).
 
 #include <chrono>
 
@@ -110,6 +110,10 @@ void registerPlanOperations(OperationContext& context) {
   b.add("ReorderCues", [docs](const Plan& plan, std::int64_t from, std::int64_t to) {
     return docs->adoptChanged(plan::reorderCues(plan, from, to));
   });
+
+  // ExecuteCue(cue) -> nothing. Cues are run by the UI; this accepts any cue and does nothing.
+  // Registered as waiting, as the operations that reach vMix are.
+  b.addWaiting("ExecuteCue", [](const CueItem&) {});
 }
 
 }  // namespace cuvelo::app

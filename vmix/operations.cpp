@@ -1,4 +1,5 @@
-// The vMix subsystem's own operations: sending vMix functions and the activity feed. The feed
+// The vMix subsystem's own operations: sending vMix functions and the activity feed (the state
+// and web operations are in operations_state.cpp and operations_web.cpp). The feed
 // itself is a service App builds at start-up and hands in here.
 
 #include "vmix/operations.h"
@@ -17,8 +18,9 @@ void registerCommandOperations(bridge::Bridge& bridge, CommandSink& sink) {
   // exactly when vMix answers 200. Errors: "config load failed: %w", "vMix <target> is
   // disabled", "invalid URL %q: blanks and control characters cannot be part of a URL", the
   // transport's own message ("Failed to connect to …", "Operation timed out after …"),
-  // "vMix command failed with status <status>: <body>". Every answered call adds a command-log
-  // entry (target, function, "HTTP <status>").
+  // "vMix command failed with status <status>: <body>". Every call writes one command line to
+  // the session log, whatever its outcome; every answered call adds a command-log entry (target,
+  // function, "HTTP <status>").
   bridge.addWaiting(
       "SendVmixCommand",
       [&sink](const std::string& target, const std::string& function, const CommandParams& params) {

@@ -3,7 +3,7 @@
 // The inputs of a vMix instance as the backend reads them from vMix's state document (`GET /api`,
 // or a saved copy of it), and the network side of the state operations: the live read, the
 // connection test and the status probe. Choosing the instance, its mode and the settings is the
-// caller's part (app/operations_vmix_state.cpp).
+// caller's part (operations_state.cpp).
 
 #include <chrono>
 #include <cstdint>

@@ -1,25 +1,15 @@
-// The sending operations against real servers on loopback: vmix-sim for vMix, and a small HTTP
-// responder standing in for LEDViz and for the web services of HTTPRequest commands.
+// The vMix sending operations through the application's one sender, against vmix-sim on
+// loopback (the web and LED wall operations are tested in vmix/tests/operations_web_test.cpp).
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <sstream>
-#include <thread>
 
 #include "app/tests/app_harness.h"
 #include "bridge/bridge.h"
@@ -75,127 +65,14 @@ int closedPort() {
   return ntohs(addr.sin_port);
 }
 
-// Answers every HTTP request with one status and body (and closes the connection); records
-// "<request line>" and the body of each request.
-class Responder {
- public:
-  struct Seen {
-    std::string line;  // "GET /status HTTP/1.1"
-    std::string content_type;
-    std::string body;
-  };
-
-  Responder() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 16);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~Responder() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  Responder(const Responder&) = delete;
-  Responder& operator=(const Responder&) = delete;
-
-  int port() const { return port_; }
-  void answer(int status, std::string reason, std::string body) {
-    std::lock_guard lock(mutex_);
-    status_ = status;
-    reason_ = std::move(reason);
-    body_ = std::move(body);
-  }
-  std::vector<Seen> seen() const {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  void serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      handle(client);
-      ::close(client);
-    }
-  }
-
-  // Reads the head and a Content-Length body (so that closing does not reset the connection
-  // under an unread body), then answers.
-  void handle(int client) {
-    std::string data;
-    size_t head_end = std::string::npos;
-    size_t wanted = 0;
-    while (head_end == std::string::npos || data.size() < head_end + 4 + wanted) {
-      pollfd p{client, POLLIN, 0};
-      if (::poll(&p, 1, 2000) <= 0) return;
-      char buf[4096];
-      const ssize_t n = ::read(client, buf, sizeof buf);
-      if (n <= 0) return;
-      data.append(buf, static_cast<size_t>(n));
-      if (head_end == std::string::npos &&
-          (head_end = data.find("\r\n\r\n")) != std::string::npos) {
-        wanted = static_cast<size_t>(
-            std::stoul("0" + header(data.substr(0, head_end), "content-length")));
-      }
-    }
-    const std::string head = data.substr(0, head_end);
-    std::string reply;
-    {
-      std::lock_guard lock(mutex_);
-      seen_.push_back({head.substr(0, head.find("\r\n")), header(head, "content-type"),
-                       data.substr(head_end + 4, wanted)});
-      reply = "HTTP/1.1 " + std::to_string(status_) + " " + reason_ +
-              "\r\nContent-Length: " + std::to_string(body_.size()) +
-              "\r\nConnection: close\r\n\r\n" + body_;
-    }
-    (void)!::write(client, reply.data(), reply.size());
-  }
-
-  // The value of a header (name in lower case), "" when missing.
-  static std::string header(const std::string& head, const std::string& name) {
-    std::istringstream lines(head);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t colon = line.find(':');
-      if (colon == std::string::npos) continue;
-      std::string key = line.substr(0, colon);
-      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (key == name) return line.substr(line.find_first_not_of(' ', colon + 1));
-    }
-    return "";
-  }
-
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  int status_ = 200;
-  std::string reason_ = "OK";
-  std::string body_;
-  std::vector<Seen> seen_;
-};
-
 // The application over settings and logs in a temporary folder.
 struct Harness : testing::AppHarness {
-  // vmix_main at `main_port`, vmix_ads at `ads_port` (enabled when not 0), LEDViz at
-  // `letviz_port` (enabled when not 0).
-  explicit Harness(int main_port, int ads_port = 0, int letviz_port = 0) {
+  // vmix_main at `main_port`, vmix_ads at `ads_port` (each enabled when not 0).
+  explicit Harness(int main_port, int ads_port = 0) {
     configure([&](Config& c) {
       c = defaultConfig();
       c.vmix_main = {"127.0.0.1", main_port, main_port != 0, false, ""};
       c.vmix_ads = {"127.0.0.1", ads_port, ads_port != 0, false, ""};
-      c.letviz = {"127.0.0.1", letviz_port, letviz_port != 0};
     });
     EXPECT_TRUE(logging().initialize());
   }
@@ -243,11 +120,11 @@ TEST(SendVmixCommand, AcceptedCallIsTracedAndListed) {
   const std::string url = "http://127.0.0.1:" + std::to_string(sim.port()) +
                           "/api/?Function=SetVolume&Input=3&Value=50";
   EXPECT_EQ(sim.requests(), std::vector<std::string>{url.substr(url.find("/api"))});
-  EXPECT_EQ(h.session(), (std::vector<std::string>{
-                             "VMIX_MAIN_TRY Command: SetVolume | Params: Input=3, Value=50",
-                             "VMIX_URL " + url,
-                             "VMIX_MAIN_OK Command: SetVolume | Status: 200",
-                         }));
+  EXPECT_EQ(h.session(),
+            (std::vector<std::string>{
+                "VMIX_URL " + url,
+                "VMIX_MAIN_OK Command: SetVolume | Params: Input=3, Value=50 | Response: HTTP 200",
+            }));
   EXPECT_EQ(h.commandLog(), std::vector<json>{entry("main", "SetVolume", " - HTTP 200", true)});
 }
 
@@ -258,8 +135,9 @@ TEST(SendVmixCommand, RefusedStatusFailsWithBody) {
   const auto reply = h.call("SendVmixCommand", {"main", "Cut", {{"Input", "99"}}});
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "vMix command failed with status 500: Input not found: 99");
-  EXPECT_EQ(h.session().back(),
-            "VMIX_MAIN_FAIL Command: Cut | Status: 500 | Response: Input not found: 99");
+  EXPECT_EQ(
+      h.session().back(),
+      "VMIX_MAIN_FAIL Command: Cut | Params: Input=99 | Response: HTTP 500: Input not found: 99");
   EXPECT_EQ(h.commandLog(), std::vector<json>{entry("main", "Cut", " - HTTP 500", false)});
 }
 
@@ -275,19 +153,16 @@ TEST(SendVmixCommand, NoAnswerWritesCommandRecordButNoListEntry) {
   ASSERT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("127.0.0.1 port " + std::to_string(closed)), std::string::npos)
       << refused.error;
-  EXPECT_EQ(h.session().back(),
-            "LEDVIZ_FAILED VMIX_ADS | Command: Cut | Params: Input=1 | "
-            "Response: Network error: " +
-                refused.error);
+  EXPECT_EQ(
+      h.session().back(),
+      "VMIX_ADS_FAIL Command: Cut | Params: Input=1 | Response: Network error: " + refused.error);
 
   // The whole exchange has 5 s: the answer after 6 s comes too late.
   const auto late = h.call("SendVmixCommand", {"main", "Fade", json::object()});
   ASSERT_FALSE(late.ok);
   EXPECT_NE(late.error.find("timed out"), std::string::npos) << late.error;
   EXPECT_EQ(h.session().back(),
-            "LEDVIZ_FAILED VMIX_MAIN | Command: Fade | Params: none | "
-            "Response: Network error: " +
-                late.error);
+            "VMIX_MAIN_FAIL Command: Fade | Params: none | Response: Network error: " + late.error);
   EXPECT_TRUE(h.commandLog().empty());
 }
 
@@ -299,13 +174,13 @@ TEST(SendVmixCommand, TargetSelectsInstanceAndNamesTheLogLines) {
 
   // Anything but "main" selects the second instance, and is reported under its own name.
   EXPECT_TRUE(h.call("SendVmixCommand", {"Main", "Cut", nullptr}).ok);
-  EXPECT_EQ(h.session().front(), "VMIX_MAIN_TRY Command: Cut | Params: ");
-  EXPECT_EQ(h.session().back(), "VMIX_MAIN_OK Command: Cut | Status: 200");
+  EXPECT_EQ(h.session().back(), "VMIX_MAIN_OK Command: Cut | Params: none | Response: HTTP 200");
   EXPECT_EQ(h.commandLog().back()["vmix_type"], "Main");
 
   const auto disabled = h.call("SendVmixCommand", {"main", "Cut", json::object()});
   EXPECT_EQ(disabled.error, "vMix main is disabled");
-  EXPECT_EQ(h.session().back(), "VMIX_ERROR vMix main is disabled");
+  EXPECT_EQ(h.session().back(),
+            "VMIX_MAIN_FAIL Command: Cut | Params: none | Response: vMix main is disabled");
   EXPECT_EQ(sim.requests().size(), 1u);
 }
 
@@ -319,18 +194,97 @@ TEST(SendVmixCommand, UnreadableSettingsAndUnsendableValuesSendNothing) {
   EXPECT_NE(blank.error.find("blanks and control characters cannot be part of a URL"),
             std::string::npos)
       << blank.error;
-  EXPECT_EQ(h.session().back(), "VMIX_ERROR " + blank.error);
+  EXPECT_EQ(h.session().back(),
+            "VMIX_MAIN_FAIL Command: SetText | Params: Value=two words | Response: " + blank.error);
 
   std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
   const auto broken = h.call("SendVmixCommand", {"main", "Cut", json::object()});
   ASSERT_FALSE(broken.ok);
   EXPECT_TRUE(broken.error.starts_with("config load failed: ")) << broken.error;
-  EXPECT_EQ(h.session().back(), "VMIX_ERROR Config load failed: " +
-                                    broken.error.substr(strlen("config load failed: ")));
+  EXPECT_EQ(h.session().back(),
+            "VMIX_MAIN_FAIL Command: Cut | Params: none | Response: " + broken.error);
 
   EXPECT_TRUE(sim.requests().empty());
   EXPECT_TRUE(h.commandLog().empty());
 }
+
+// Whatever became of a send, it reaches the session log as exactly one command line (a line
+// that names it as "Command: <function>"), in the form the page's road writes for its own sends.
+enum class MainInstance { live, unreachable, disabled, unreadable };
+
+struct OutcomeCase {
+  const char* name;
+  MainInstance main;
+  const char* function;
+  vmix::CommandParams params;
+  std::string line;  // "{error}" stands for the call's error text
+};
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const OutcomeCase kOutcomes[] = {
+    {"accepted",
+     MainInstance::live,
+     "Cut",
+     {{"Input", "2"}},
+     "VMIX_MAIN_OK Command: Cut | Params: Input=2 | Response: HTTP 200"},
+    {"refused_with_status",
+     MainInstance::live,
+     "Cut",
+     {{"Input", "99"}},
+     "VMIX_MAIN_FAIL Command: Cut | Params: Input=99 | Response: HTTP 500: Input not found: 99"},
+    {"network_error",
+     MainInstance::unreachable,
+     "Fade",
+     {},
+     "VMIX_MAIN_FAIL Command: Fade | Params: none | Response: Network error: {error}"},
+    {"disabled_instance",
+     MainInstance::disabled,
+     "Cut",
+     {{"Input", "2"}},
+     "VMIX_MAIN_FAIL Command: Cut | Params: Input=2 | Response: vMix main is disabled"},
+    {"bad_url",
+     MainInstance::live,
+     "SetText",
+     {{"Value", "two words"}},
+     "VMIX_MAIN_FAIL Command: SetText | Params: Value=two words | Response: {error}"},
+    {"unreadable_settings",
+     MainInstance::unreadable,
+     "Cut",
+     {},
+     "VMIX_MAIN_FAIL Command: Cut | Params: none | Response: {error}"},
+};
+
+class SendVmixCommandLine : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(SendVmixCommandLine, OneCommandLinePerSend) {
+  const auto& c = GetParam();
+  Sim sim;
+  ASSERT_NE(sim.port(), 0);
+  const int port = c.main == MainInstance::unreachable ? closedPort() : sim.port();
+  Harness h(c.main == MainInstance::disabled ? 0 : port);
+  if (c.main == MainInstance::unreadable) {
+    std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
+  }
+
+  const auto reply = h.call("SendVmixCommand", {"main", c.function, c.params});
+  std::string expected = c.line;
+  if (const size_t at = expected.find("{error}"); at != std::string::npos) {
+    ASSERT_FALSE(reply.ok);
+    expected.replace(at, strlen("{error}"), reply.error);
+  }
+  EXPECT_EQ(reply.ok, expected.starts_with("VMIX_MAIN_OK ")) << reply.error;
+
+  std::vector<std::string> command_lines;
+  for (const auto& line : h.session()) {
+    if (line.find("Command: ") != std::string::npos) command_lines.push_back(line);
+  }
+  EXPECT_EQ(command_lines, std::vector<std::string>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SendVmixCommandLine, ::testing::ValuesIn(kOutcomes),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(SwitchToCamera, CutsToTheNumberedCameraOnMain) {
   Sim sim;
@@ -358,130 +312,6 @@ TEST(ExecuteCue, AcceptsAnyCueAndDoesNothing) {
   EXPECT_TRUE(sim.requests().empty());
   EXPECT_TRUE(h.session().empty());
   EXPECT_TRUE(h.commandLog().empty());
-}
-
-// --- HTTPRequest commands ---
-
-TEST(SendHTTPRequest, SendsTracesAndMapsTheStatus) {
-  Responder service;
-  Harness h(0);
-  const std::string address = "127.0.0.1:" + std::to_string(service.port()) + "/hook";
-  const std::string url = "http://" + address;
-
-  service.answer(204, "No Content", "");
-  const auto posted = h.call("SendHTTPRequest", {" post ", address, "{}", ""});
-  ASSERT_TRUE(posted.ok) << posted.error;
-  EXPECT_EQ(posted.result, 204);
-  ASSERT_EQ(service.seen().size(), 1u);
-  EXPECT_EQ(service.seen()[0].line, "POST /hook HTTP/1.1");
-  EXPECT_EQ(service.seen()[0].content_type, "application/json");
-  EXPECT_EQ(service.seen()[0].body, "{}");
-
-  service.answer(404, "Not Found", "no such hook");
-  const auto missing = h.call("SendHTTPRequest", {"", url, "ignored", "text/plain"});
-  EXPECT_EQ(missing.error, "HTTP 404: Not Found");
-  EXPECT_EQ(service.seen()[1].line, "GET /hook HTTP/1.1");
-  EXPECT_EQ(service.seen()[1].body, "");
-
-  EXPECT_EQ(h.session(), (std::vector<std::string>{
-                             "HTTP_REQUEST POST " + url,
-                             "HTTP_RESPONSE POST " + url + " \u2192 204",
-                             "HTTP_REQUEST GET " + url,
-                             "HTTP_RESPONSE GET " + url + " \u2192 404",
-                         }));
-}
-
-TEST(SendHTTPRequest, FailuresBeforeAndWithoutAnAnswer) {
-  Harness h(0);
-  EXPECT_EQ(h.call("SendHTTPRequest", {"GET", "  ", "", ""}).error, "HTTPRequest without URL");
-  EXPECT_EQ(h.call("SendHTTPRequest", {"GE T", "example.test", "", ""}).error,
-            "invalid method \"GE T\"");
-  EXPECT_TRUE(h.session().empty());  // nothing was sent
-
-  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
-  const auto refused = h.call("SendHTTPRequest", {"PUT", url, "", ""});
-  ASSERT_FALSE(refused.ok);
-  EXPECT_EQ(h.session(), (std::vector<std::string>{
-                             "HTTP_REQUEST PUT " + url,
-                             "HTTP_ERROR PUT " + url + " \u2192 " + refused.error,
-                         }));
-}
-
-// --- LEDViz ---
-
-TEST(LetViz, CommandAndConnectionTestAgainstTheWall) {
-  Responder wall;
-  Harness h(0, 0, wall.port());
-
-  EXPECT_TRUE(h.call("SendLetVizCommand", {"/api/play/3", json::object()}).ok);
-  EXPECT_EQ(h.call("TestLetVizConnection").result, true);
-  wall.answer(503, "Service Unavailable", "busy");
-  EXPECT_EQ(h.call("SendLetVizCommand", {"/tags/title", {{"value", "Live%21"}}}).error,
-            "LetViz command failed with status 503");
-  const auto down = h.call("TestLetVizConnection");
-  EXPECT_TRUE(down.ok);
-  EXPECT_EQ(down.result, false);
-
-  std::vector<std::string> lines;
-  for (const auto& s : wall.seen()) lines.push_back(s.line);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "GET /api/play/3 HTTP/1.1",
-                       "GET /status HTTP/1.1",
-                       "GET /tags/title?value=Live%21 HTTP/1.1",
-                       "GET /status HTTP/1.1",
-                   }));
-  EXPECT_EQ(h.session(),
-            (std::vector<std::string>{
-                "LEDVIZ_TRY Command: /api/play/3",
-                "SUCCESS LETVIZ | Command: /api/play/3 | Params: none | Response: HTTP 200",
-                "LEDVIZ_TRY Command: /tags/title",
-                "LEDVIZ_FAILED LETVIZ | Command: /tags/title | Params: value=Live%21 | "
-                "Response: HTTP 503: busy",
-            }));
-  EXPECT_EQ(h.commandLog(), (std::vector<json>{
-                                entry("letviz", "TEST_CONNECTION", " - Status: 200", true),
-                                entry("letviz", "TEST_CONNECTION", " - Status: 503", false),
-                            }));
-}
-
-TEST(LetViz, DisabledOrUnreachable) {
-  Responder wall;
-  {
-    Harness disabled(0);
-    EXPECT_EQ(disabled.call("SendLetVizCommand", {"/play", json::object()}).error,
-              "LetViz disabled");
-    EXPECT_EQ(disabled.call("TestLetVizConnection").error, "LetViz disabled");
-    EXPECT_EQ(disabled.session(), std::vector<std::string>{"LEDVIZ_TRY Command: /play"});
-    EXPECT_TRUE(disabled.commandLog().empty());
-  }
-  EXPECT_TRUE(wall.seen().empty());
-
-  Harness h(0, 0, closedPort());
-  const auto send = h.call("SendLetVizCommand", {"/ftb", {{"a", "1"}}});
-  ASSERT_FALSE(send.ok);
-  EXPECT_EQ(h.session().back(),
-            "LEDVIZ_FAILED LETVIZ | Command: /ftb | Params: a=1 | Response: Network error: " +
-                send.error);
-  const auto test = h.call("TestLetVizConnection");
-  ASSERT_FALSE(test.ok);
-  EXPECT_EQ(h.commandLog(),
-            std::vector<json>{entry("letviz", "TEST_CONNECTION", " - " + test.error, false)});
-}
-
-TEST(LetViz, CatalogueAsTheUiReceivesIt) {
-  Harness h(0);
-  const auto reply = h.call("GetLetVizCommands");
-  ASSERT_TRUE(reply.ok);
-  const json& catalogue = reply.result;
-  std::vector<std::pair<std::string, size_t>> shape;
-  for (const auto& c : catalogue) shape.emplace_back(c["category"], c["commands"].size());
-  EXPECT_EQ(shape, (std::vector<std::pair<std::string, size_t>>{
-                       {"Transport", 8}, {"Control", 4}, {"Shortcuts", 1}, {"Advanced", 5}}));
-  EXPECT_EQ(catalogue[0]["commands"][0], json({{"name", "Play"},
-                                               {"command", "/play"},
-                                               {"description", "Play current sequence"},
-                                               {"params", json::array()}}));
-  EXPECT_EQ(catalogue[3]["commands"][2]["params"], json({"tag", "value"}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The one vMix sender, through the interface the other subsystems see, against two vmix-sims
-// standing in for the main and the second instance.
+// The vMix link's side in the application: the one vMix sender, through the interface the other
+// subsystems see, against two vmix-sims standing in for the main and the second instance; and
+// the vMix operations over the real settings file and logs.
 
 #include "app/vmix_link.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "app/tests/app_harness.h"
 #include "tests/support/vmix_sim.h"
@@ -81,6 +84,28 @@ TEST(VmixLink, KeepsTheErrorTexts) {
   ASSERT_FALSE(disabled);
   EXPECT_EQ(disabled.error().message(), "vMix ads is disabled");
   EXPECT_EQ(functions(sim), (std::vector<std::string>{"Cut", "Fade"}));
+}
+
+// The vMix operations read and change config.yaml and write the session log through the
+// application; the operations themselves are tested in vmix/tests.
+TEST(VmixOperations, WorkOnTheSettingsFileAndTheSessionLog) {
+  testing::AppHarness h;
+  ASSERT_TRUE(h.logging().initialize());
+  h.configure([](Config& c) { c.vmix_ads = {"127.0.0.1", 1, false, false, ""}; });
+
+  ASSERT_TRUE(h.call("SetMockMode", {"ads", true, "/shows/mock/ads.json"}).ok);
+  const auto stored = h.config().load();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->vmix_ads, (VmixConfig{"127.0.0.1", 1, false, true, "/shows/mock/ads.json"}));
+  EXPECT_EQ(h.ok("GetVmixMode", {"x"})["mock_file"], "/shows/mock/ads.json") << "the target rule";
+  EXPECT_EQ(h.sessionLines({"MOCK_MODE"}),
+            std::vector<std::string>{"MOCK_MODE Mock mode ENABLED for ads: ads.json"});
+
+  std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
+  const std::string broken = h.config().load().error().message();
+  EXPECT_EQ(h.error("GetVmixInputs", {"main"}), broken);
+  EXPECT_EQ(h.error("SetMockMode", {"main", false, ""}), broken);
+  EXPECT_EQ(h.error("SendLetVizCommand", {"/play", bridge::json::object()}), broken);
 }
 
 }  // namespace

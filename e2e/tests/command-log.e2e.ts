@@ -55,3 +55,33 @@ test('the backend road takes a name with blanks only as the page encodes it', as
   });
   expect((await simState(vmixSim)).preview).toBe(replay.number);
 });
+
+test('a send on the backend road is one command line, refused or accepted', async ({
+  page,
+  backend,
+  vmixSim,
+}) => {
+  await page.goto(backend.url);
+  const replay = byTitle(await simState(vmixSim), 'Replay - A');
+  const encoded = encodeURIComponent(replay.title);
+  await expect(
+    call(page, 'SendVmixCommand', 'main', 'PreviewInput', { Input: replay.title }),
+  ).rejects.toThrow(/blanks/);
+  await call(page, 'SendVmixCommand', 'main', 'PreviewInput', { Input: encoded });
+
+  const { current } = await call(page, 'GetLogPaths');
+  const commandLines = (await readFile(current, 'utf8'))
+    .split('\n')
+    .filter((line) => line.includes('Command: PreviewInput'))
+    .map((line) => line.replace(/^\[[^\]]+\] /, ''));
+  expect(commandLines).toEqual([
+    expect.stringMatching(
+      /^\[VMIX_MAIN_FAIL *\] Command: PreviewInput \| Params: Input=Replay - A \| Response: invalid URL /,
+    ),
+    expect.stringMatching(
+      new RegExp(
+        `^\\[VMIX_MAIN_OK *\\] Command: PreviewInput \\| Params: Input=${encoded} \\| Response: HTTP 200$`,
+      ),
+    ),
+  ]);
+});

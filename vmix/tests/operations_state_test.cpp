@@ -1,28 +1,22 @@
 // The vMix state operations as the UI calls them: settings, instance choice, mock mode and the
 // session log. Most tests point the live instance at a port nobody listens on; one goes the whole
-// way with vmix-sim (the answers themselves are tested in vmix/tests/vmix_state_live_test.cpp).
+// way with vmix-sim (the answers themselves are tested in vmix_state_live_test.cpp).
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "app/app.h"
-#include "app/documents.h"
-#include "app/tests/app_harness.h"
-#include "tests/support/fakes.h"
 #include "tests/support/vmix_sim.h"
+#include "vmix/tests/operations_harness.h"
 
-namespace cuvelo::app {
+namespace cuvelo::vmix {
 namespace {
 
 namespace fs = std::filesystem;
 using bridge::json;
-using cuvelo::testing::RecordingShell;
-using cuvelo::testing::ScriptedDialogs;
-using cuvelo::testing::TempDir;
-using cuvelo::testing::TempFolders;
+using testing::AllSettings;
 
 constexpr int kRefusedPort = 1;  // nothing listens on a privileged port here
 
@@ -42,17 +36,16 @@ const char* kSavedDocument =
     "<vmix><inputs><input key=\"k\" number=\"4\" type=\"Video\" title=\"Opener.mp4\" "
     "volume=\"59.96953\" muted=\"True\"/></inputs><active>4</active></vmix>";
 
-struct Harness : testing::AppHarness {
+struct Harness : testing::OperationsHarness {
   Harness() {
-    app.onStartup();
     // Both instances on this machine, at a port where nothing answers.
-    configure([](Config& c) {
-      c.vmix_main = {"127.0.0.1", kRefusedPort, true, false, ""};
-      c.vmix_ads = {"127.0.0.1", kRefusedPort, false, false, ""};
+    configure([](AllSettings& c) {
+      c.main = {"127.0.0.1", kRefusedPort, true, false, ""};
+      c.ads = {"127.0.0.1", kRefusedPort, false, false, ""};
     });
   }
   // Session log lines of the categories these operations write.
-  std::vector<std::string> logged() { return sessionLines({"VMIX_TEST", "MOCK_"}); }
+  std::vector<std::string> logged() { return linesOf({"VMIX_TEST", "MOCK_"}); }
   std::string file(const std::string& name, const std::string& content) {
     const fs::path p = dir.path() / name;
     fs::create_directories(p.parent_path());
@@ -64,7 +57,7 @@ struct Harness : testing::AppHarness {
 TEST(GetVmixInputs, ReadsTheInstancesMockFileInEitherForm) {
   Harness h;
   const std::string enhanced = h.file("mock/STATE.JSON", kEnhancedMock);
-  h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", kRefusedPort, true, true, enhanced}; });
+  h.configure([&](AllSettings& c) { c.main = {"127.0.0.1", kRefusedPort, true, true, enhanced}; });
   const json inputs = h.ok("GetVmixInputs", {"main"});
   ASSERT_EQ(inputs.size(), 2u);
   EXPECT_EQ(inputs[1]["thumbnail"], "data:image/jpeg;base64,/9j/AA==") << "as stored";
@@ -73,7 +66,7 @@ TEST(GetVmixInputs, ReadsTheInstancesMockFileInEitherForm) {
 
   // "x" is the second instance, enabled here with a saved state document.
   const std::string document = h.file("mock/state.xml", kSavedDocument);
-  h.configure([&](Config& c) { c.vmix_ads = {"", 0, true, true, document}; });
+  h.configure([&](AllSettings& c) { c.ads = {"", 0, true, true, document}; });
   const json raw = h.ok("GetVmixInputs", {"x"});
   EXPECT_EQ(raw, json::parse(R"([{"key": "k", "number": 4, "type": "Video", "title": "Opener.mp4",
       "state": "", "duration": 0, "position": 0, "volume": 60, "muted": true}])"));
@@ -98,7 +91,7 @@ TEST(GetVmixInputs, TextThatIsNotUtf8ArrivesWithReplacement) {
                                  R"( 1"}]})");
   const std::string r = "\xef\xbf\xbd";
 
-  h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", kRefusedPort, true, true, xml}; });
+  h.configure([&](AllSettings& c) { c.main = {"127.0.0.1", kRefusedPort, true, true, xml}; });
   const json inputs = h.ok("GetVmixInputs", {"main"});
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0]["key"], "k" + r);
@@ -106,7 +99,7 @@ TEST(GetVmixInputs, TextThatIsNotUtf8ArrivesWithReplacement) {
   EXPECT_EQ(inputs[0]["items"][0]["source"], "C:\\Clips\\Caf" + r + ".mp4");
   EXPECT_EQ(inputs[0]["items"][0]["name"], "Caf" + r + ".mp4");
 
-  h.configure([&](Config& c) { c.vmix_main.mock_file_path = enhanced; });
+  h.configure([&](AllSettings& c) { c.main.mock_file_path = enhanced; });
   const json from_json = h.ok("GetVmixInputs", {"main"});
   ASSERT_EQ(from_json.size(), 1u);
   EXPECT_EQ(from_json[0]["title"], "Caf" + r + " 1");
@@ -119,27 +112,27 @@ TEST(GetVmixInputs, ExplainsWhyThereAreNoInputs) {
   EXPECT_TRUE(h.error("GetVmixInputs", {"main"}).starts_with("vMix nicht erreichbar: "));
 
   // The switch without a path reads live.
-  h.configure([](Config& c) { c.vmix_main.use_mock_file = true; });
+  h.configure([](AllSettings& c) { c.main.use_mock_file = true; });
   EXPECT_TRUE(h.error("GetVmixInputs", {"main"}).starts_with("vMix nicht erreichbar: "));
 
   const std::string missing_json = (h.dir.path() / "gone.json").string();
-  h.configure([&](Config& c) { c.vmix_main.mock_file_path = missing_json; });
+  h.configure([&](AllSettings& c) { c.main.mock_file_path = missing_json; });
   EXPECT_EQ(h.error("GetVmixInputs", {"main"}),
             "Enhanced Mock-Datei konnte nicht geladen werden: open " + missing_json +
                 ": No such file or directory");
   const std::string missing_xml = (h.dir.path() / "gone.xml").string();
-  h.configure([&](Config& c) { c.vmix_main.mock_file_path = missing_xml; });
+  h.configure([&](AllSettings& c) { c.main.mock_file_path = missing_xml; });
   EXPECT_EQ(h.error("GetVmixInputs", {"main"}), "Mock-Datei konnte nicht geladen werden: open " +
                                                     missing_xml + ": No such file or directory");
   const std::string broken = h.file("broken.xml", "<vmix><inputs>");
-  h.configure([&](Config& c) { c.vmix_main.mock_file_path = broken; });
+  h.configure([&](AllSettings& c) { c.main.mock_file_path = broken; });
   EXPECT_TRUE(h.error("GetVmixInputs", {"main"}).starts_with("XML Parse Error: "));
 }
 
 TEST(TestVmixConnection, GoesToTheNetworkEvenInMockModeAndLogsEachStep) {
   Harness h;
   const std::string mock = h.file("mock/state.json", kEnhancedMock);
-  h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", kRefusedPort, true, true, mock}; });
+  h.configure([&](AllSettings& c) { c.main = {"127.0.0.1", kRefusedPort, true, true, mock}; });
   const std::string failure = h.error("TestVmixConnection", {"main"});
   EXPECT_FALSE(failure.empty());
   EXPECT_EQ(h.error("TestVmixConnection", {"ads"}), "vMix ads is disabled");
@@ -154,17 +147,17 @@ TEST(GetVmixStatus, CountsMockAsConnectedAndNeverFails) {
   Harness h;
   EXPECT_EQ(h.ok("GetVmixStatus"), json::parse(R"({"main": false, "ads": false})"));
   const std::string mock = h.file("mock/state.json", kEnhancedMock);
-  h.configure([&](Config& c) {
-    c.vmix_main.use_mock_file = true;
-    c.vmix_main.mock_file_path = mock;
-    c.vmix_ads = {"127.0.0.1", kRefusedPort, false, true, mock};  // disabled wins over mock
+  h.configure([&](AllSettings& c) {
+    c.main.use_mock_file = true;
+    c.main.mock_file_path = mock;
+    c.ads = {"127.0.0.1", kRefusedPort, false, true, mock};  // disabled wins over mock
   });
   EXPECT_EQ(h.ok("GetVmixStatus"), json::parse(R"({"main": true, "ads": false})"));
 }
 
 TEST(GetPreviewImage, IsTheSnapshotAddressWhateverTheSwitches) {
   Harness h;
-  h.configure([](Config& c) { c.vmix_ads = {" ", 8088, false, false, ""}; });
+  h.configure([](AllSettings& c) { c.ads = {" ", 8088, false, false, ""}; });
   EXPECT_EQ(h.ok("GetPreviewImage", {"ads", 3}), "http://localhost:8088/snapshot/3");
   EXPECT_EQ(h.ok("GetPreviewImage", {"main", 12}), "http://127.0.0.1:1/snapshot/12");
 }
@@ -189,8 +182,8 @@ TEST(MockMode, SetAndReadBackPerInstance) {
             (std::vector<std::string>{"MOCK_MODE Mock mode ENABLED for x: vmix_ads_mock.json",
                                       "MOCK_MODE Mock mode ENABLED for main: ",
                                       "MOCK_MODE Mock mode DISABLED for main"}));
-  // Stored in config.yaml: it survives a restart.
-  EXPECT_EQ(h.app.config().load()->vmix_ads.mock_file_path, "/shows/mock/vmix_ads_mock.json");
+  // Stored in the settings, not only in memory of the operation.
+  EXPECT_EQ(h.settings.current().ads.mock_file_path, "/shows/mock/vmix_ads_mock.json");
 }
 
 TEST(MockMode, GetMockInputsReadsEitherForm) {
@@ -246,7 +239,7 @@ TEST(VmixStateOperations, MockFilesSavedFromVmixServeItsInputsWhenItIsGone) {
   std::optional<cuvelo::testing::SimProcess> sim(std::in_place);
   ASSERT_TRUE(sim->started());
   Harness h;
-  h.configure([&](Config& c) { c.vmix_main = {"127.0.0.1", sim->httpPort(), true, false, ""}; });
+  h.configure([&](AllSettings& c) { c.main = {"127.0.0.1", sim->httpPort(), true, false, ""}; });
   const json live = h.ok("GetVmixInputs", {"main"});
   ASSERT_EQ(live.size(), 9u);
   EXPECT_EQ(h.ok("TestVmixConnection", {"main"}), true);
@@ -289,10 +282,10 @@ TEST(VmixStateOperations, MockFilesSavedFromVmixServeItsInputsWhenItIsGone) {
                 "MOCK_LOAD Loaded main inputs from mock file (XML)"}));
 }
 
-TEST(VmixStateOperations, PassOnABrokenSettingsFile) {
+TEST(VmixStateOperations, PassOnUnreadableSettings) {
   Harness h;
-  std::ofstream(h.app.config().path()) << "vmix_main: [unclosed\n";
-  const std::string broken = h.app.config().load().error().message();
+  const std::string broken = "yaml-cpp: error at line 2, column 1: end of sequence not found";
+  h.settings.breakWith(broken);
   const std::vector<std::pair<std::string, json>> calls = {
       {"GetVmixInputs", {"main"}},
       {"TestVmixConnection", {"main"}},
@@ -301,10 +294,12 @@ TEST(VmixStateOperations, PassOnABrokenSettingsFile) {
       {"SaveVmixStateAsMock", {"main"}},
       {"GetMockInputs", {"main"}},
       {"SetMockMode", {"main", true, "/x.json"}},
-      {"GetVmixMode", {"main"}}};
+      {"GetVmixMode", {"main"}},
+      {"SendLetVizCommand", {"/play", json::object()}},
+      {"TestLetVizConnection", json::array()}};
   for (const auto& [name, args] : calls) EXPECT_EQ(h.error(name, args), broken) << name;
   EXPECT_EQ(h.logged().back(), "VMIX_TEST Config error: " + broken);
 }
 
 }  // namespace
-}  // namespace cuvelo::app
+}  // namespace cuvelo::vmix
