@@ -57,16 +57,18 @@ void ThumbServerService::followSettings() {
 }
 
 void ThumbServerService::applyThumbHost() {
-  auto loaded = config_.load();
-  if (!loaded || loaded->vmix_main.use_mock_file) return;
-  const std::string ip(core::trim(loaded->vmix_main.ip));
-  if (ip.empty()) return;
-  Config& c = *loaded;
-  if (c.snapshot_proxy_host == ip && c.snapshot_proxy_port != 0 && c.snapshot_proxy_enabled) return;
-  c.snapshot_proxy_host = ip;
-  if (c.snapshot_proxy_port == 0) c.snapshot_proxy_port = thumbs::kDefaultServerPort;
-  c.snapshot_proxy_enabled = true;
-  (void)config_.save(c);
+  (void)config_.update([](Config& c) {
+    if (c.vmix_main.use_mock_file) return false;
+    const std::string ip(core::trim(c.vmix_main.ip));
+    if (ip.empty()) return false;
+    if (c.snapshot_proxy_host == ip && c.snapshot_proxy_port != 0 && c.snapshot_proxy_enabled) {
+      return false;
+    }
+    c.snapshot_proxy_host = ip;
+    if (c.snapshot_proxy_port == 0) c.snapshot_proxy_port = thumbs::kDefaultServerPort;
+    c.snapshot_proxy_enabled = true;
+    return true;
+  });
 }
 
 }  // namespace cuvelo::app

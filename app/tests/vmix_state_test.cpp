@@ -291,6 +291,9 @@ TEST(VmixStateOperations, MockFilesSavedFromVmixServeItsInputsWhenItIsGone) {
 
 TEST(VmixStateOperations, PassOnABrokenSettingsFile) {
   Harness h;
+  // The harness's save is followed in the background (the thumbnail server's rule saves the
+  // thumbnail host once); that is over before the file is broken.
+  h.app.config().stopBackgroundTasks();
   std::ofstream(h.app.config().path()) << "vmix_main: [unclosed\n";
   const std::string broken = h.app.config().load().error().message();
   const std::vector<std::pair<std::string, json>> calls = {
