@@ -64,5 +64,34 @@ TEST(EmbeddedThumbServer, StartsAndStopsWithTheSavedSettings) {
   EXPECT_FALSE(active());
 }
 
+// The refresh answers the plan the backend holds when its pictures are in: an edit the page sent
+// while it ran (MarkPlanAsModified carries the page's plan) is in the answer.
+TEST(RefreshAllThumbnailsInPlan, AnswersTheHeldPlanWithItsEdits) {
+  testing::AppHarness h;
+  bridge::json started = h.ok("CreateNewPlan", {"Show"});
+  bridge::json edited = started;
+  edited["description"] = "edited while the pictures were fetched";
+  edited["cues"] = bridge::json::array({{{"beitrag", "New cue"}}});
+  h.ok("MarkPlanAsModified", {edited});
+
+  h.configure([](Config& c) {
+    c.vmix_main = {"192.168.1.50", 1, true, true, "/x.json"};  // no start rule, no host written
+    c.snapshot_proxy_enabled = false;
+  });
+  EXPECT_EQ(h.error("RefreshAllThumbnailsInPlan", {started}), "thumbnail server not enabled");
+
+  h.configure([](Config& c) {
+    c.snapshot_proxy_enabled = true;
+    c.vmix_main.ip = "127.0.0.1";
+    c.snapshot_proxy_port = 1;  // nothing answers: every fetch fails, the refresh still succeeds
+  });
+  started["cues"] =
+      bridge::json::array({{{"vmixCommands", {{{"vmixInputData", {{"key", "k"}}}}}}}});
+  const bridge::json answered = h.ok("RefreshAllThumbnailsInPlan", {started});
+  EXPECT_EQ(answered["description"], "edited while the pictures were fetched");
+  ASSERT_EQ(answered["cues"].size(), 1u);
+  EXPECT_EQ(answered["cues"][0]["beitrag"], "New cue");
+}
+
 }  // namespace
 }  // namespace cuvelo::app
