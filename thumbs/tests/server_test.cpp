@@ -69,6 +69,35 @@ TEST(ThumbServer, InputPictureMadeOnFirstAskThenServedFromTheCache) {
   EXPECT_EQ(order, (std::vector<std::string>{"number", "key", "title", "type", "updated"}));
 }
 
+// An ffmpeg that dies (or none at all) leaves vMix's full-size still as the picture, with a log
+// line for the death.
+TEST(ThumbServer, WithoutAWorkingFfmpegTheStillIsThePicture) {
+  cuvelo::testing::TempDir bin;
+  const auto ffmpeg = bin.path() / "ffmpeg";
+  std::ofstream(ffmpeg) << "#!/bin/sh\nkill -9 $$\n";
+  fs::permissions(ffmpeg, fs::perms::owner_all);
+  struct Case {
+    std::string path;
+    std::string log_line;
+  };
+  for (const auto& c :
+       std::vector<Case>{{bin.path().string(), "THUMBS ffmpeg failed (killed by signal 9)"},
+                         {"/nonexistent", ""}}) {
+    testing::ScopedPath path(c.path);
+    ServerRig rig;
+    auto answer = rig.get("/key/" + rig.keyOf("Capture") + ".jpg");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << c.path;
+    const auto size = pictureSize(answer->body);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 1920) << c.path;
+    EXPECT_EQ(size->height, 1080) << c.path;
+    std::lock_guard lock(rig.log_mutex);
+    EXPECT_EQ(rig.log_lines, c.log_line.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{c.log_line});
+  }
+}
+
 TEST(ThumbServer, RegenerationFillsInAndForcedRegenerationRenews) {
   SKIP_WITHOUT_FFMPEG();
   ServerRig rig;
