@@ -241,6 +241,15 @@ TEST(PlanPictures, ARefreshKeepsEditsMadeWhileItRuns) {
   EXPECT_EQ(plan["cues"][1]["vmixCommands"][0]["thumbnail"], picture);
   EXPECT_EQ(plan["cues"][0]["vmixCommands"][1]["thumbnail"], "kept: no input data");
 
+  // The single capture the same operations offer.
+  const auto captured =
+      bridge.callNow("CaptureThumbnailForInput", nlohmann::json::array({1, camera}));
+  ASSERT_TRUE(captured.ok) << captured.error;
+  EXPECT_EQ(captured.result["thumbnail"], picture);
+  EXPECT_EQ(captured.result["inputNumber"], 1);
+  EXPECT_EQ(captured.result["inputKey"], camera);
+  EXPECT_FALSE(captured.result["timestamp"].get<std::string>().empty());
+
   settings.value.enabled = false;
   std::promise<bridge::Reply> off;
   bridge.call("RefreshAllThumbnailsInPlan", nlohmann::json::array({started}),
