@@ -8,9 +8,12 @@
 #include "app/dialog_texts.h"
 #include "app/documents.h"
 #include "app/operations.h"
+#include "app/thumb_services.h"
 #include "app/vmix_services.h"
 #include "core/text.h"
 #include "plan/operations.h"
+#include "plan/plan_json.h"
+#include "thumbs/operations.h"
 #include "vmix/operations.h"
 
 namespace cuvelo::app {
@@ -36,8 +39,11 @@ App::App(AppDeps deps)
           deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
           [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }, deps.clock})),
       acts_(std::make_shared<ActsFeedService>(deps.bridge.events(), logging_)),
-      playback_(std::make_shared<PlaybackMonitorService>(config_, logging_, acts_->feed())) {
-  services_ = {acts_, playback_};
+      playback_(std::make_shared<PlaybackMonitorService>(config_, logging_, acts_->feed())),
+      thumbs_(std::make_shared<ThumbServerService>(config_, logging_, deps.folders,
+                                                   platform::systemProcessRunner(),
+                                                   platform::systemNetworkInterfaces())) {
+  services_ = {acts_, playback_, thumbs_};
   // A program change in the feed is logged at once, not at the monitor's next tick.
   acts_->setAfterEmit([playback = std::weak_ptr(playback_)] {
     if (const auto monitor = playback.lock()) monitor->monitor().wake();
@@ -47,6 +53,10 @@ App::App(AppDeps deps)
   // closed window leaves it as the settings say.
   config_.addAfterSave([this](const Config&) {
     if (!shut_down_.load()) acts_->followSettings(config_);
+  });
+  // The embedded thumbnail server follows the saved settings too (3 s after start-up first).
+  config_.addAfterSave([this](const Config&) {
+    if (!shut_down_.load()) thumbs_->followSettings();
   });
   // The playback monitor runs while the playback log is open. Logging keeps the service alive
   // for as long as it may call it.
@@ -110,8 +120,11 @@ void App::onStartup() {
 
   logging_.clearCommandLog();
 
-  // Started here as their subsystems arrive: the thumbnail server check (3 s after start), the
-  // web controller when web_controller_enabled, and MIDI input when mappings exist.
+  // Started here as their subsystems arrive: the web controller when web_controller_enabled,
+  // and MIDI input when mappings exist.
+  tasks_.after(3s, [this] {
+    if (!shut_down_.load()) thumbs_->followSettings();
+  });
 
   acts_->followSettings(config_);
 
@@ -303,12 +316,33 @@ void App::registerOperations() {
                              logging_.log(category, message);
                            });
   vmix::registerCommandOperations(b, vmix_link_);
-  // Mock files are saved without thumbnails until the thumbnail server's retrieval exists; it
-  // is to be handed in here, asked only while snapshot_proxy_enabled is on.
+  // A mock file saved with thumbnails takes them from the retrieval, which reads its switch
+  // (snapshot_proxy_enabled) at each save and hands out nothing while it is off.
   vmix::registerStateOperations(
-      b, {vmix_settings_, vmix_log_, deps_.dialogs, deps_.folders, deps_.clock, nullptr});
+      b, {vmix_settings_, vmix_log_, deps_.dialogs, deps_.folders, deps_.clock,
+          [&retrieval = thumbs_->retrieval()] { return thumbs::mockPictureFetch(retrieval); }});
   vmix::registerWebOperations(b, vmix_settings_, vmix_log_);
   vmix::registerActsOperations(b, acts_->feed());
+  thumbs::registerOperations(
+      {b,
+       thumbs_->retrieval(),
+       thumbs_->server(),
+       thumbs_->interfaces(),
+       // The plan refresh merges its pictures into the plan the backend holds when they are in.
+       {[this]() -> std::optional<bridge::json> {
+          auto held = documents_->currentPlan();
+          if (!held) return std::nullopt;
+          return codec::encodeValue(*held);
+        },
+        [](const bridge::json& given) -> Result<bridge::json> {
+          try {
+            plan::Plan decoded;
+            codec::decodeValue(given, decoded, "plan");
+            return codec::encodeValue(decoded);
+          } catch (const codec::DecodeError& e) {
+            return fail(std::string("invalid plan: ") + e.what());
+          }
+        }}});
 }
 
 void registerShellOperations(OperationContext& context) {

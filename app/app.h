@@ -47,6 +47,7 @@ struct AppDeps {
 class Documents;
 class ActsFeedService;
 class PlaybackMonitorService;
+class ThumbServerService;
 
 class App {
  public:
@@ -104,6 +105,7 @@ class App {
   // Shared with the callbacks Logging keeps, which may still run during a late bridge call.
   std::shared_ptr<ActsFeedService> acts_;
   std::shared_ptr<PlaybackMonitorService> playback_;
+  std::shared_ptr<ThumbServerService> thumbs_;
   std::vector<std::shared_ptr<Service>> services_;  // start-up order; stopped in reverse
 
   std::atomic<bool> started_{false};

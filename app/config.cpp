@@ -266,6 +266,19 @@ Result<Config> ConfigStore::load() const {
 
 Result<> ConfigStore::save(const Config& config) {
   std::lock_guard lock(save_mutex_);
+  return saveLocked(config);
+}
+
+Result<bool> ConfigStore::update(const std::function<bool(Config&)>& change) {
+  std::lock_guard lock(save_mutex_);
+  auto config = load();
+  if (!config) return std::unexpected(config.error());
+  if (!change(*config)) return false;
+  if (auto saved = saveLocked(*config); !saved) return std::unexpected(saved.error());
+  return true;
+}
+
+Result<> ConfigStore::saveLocked(const Config& config) {
   const auto file = path();
   const auto folder = file.parent_path();
 

@@ -142,6 +142,11 @@ class ConfigStore {
   // temporary file renamed over config.yaml (platform::writeFileAtomically). Both files are
   // written with permission 0600: they hold the web controller's PIN and the edit password.
   Result<> save(const Config& config);
+  // Reads, changes and writes the settings with no other save in between, so that a change made
+  // in the background (the thumbnail host) never undoes a save that came just before it.
+  // `change` answers whether it changed anything; nothing is written otherwise. A read failure
+  // is returned and nothing is written.
+  Result<bool> update(const std::function<bool(Config&)>& change);
   // loadConfigSafe: never fails. A broken file stays as it is; its readers get the fallback.
   Config loadSafe();
   // loadDefaultConfig: writes defaultConfig() when there is no file yet.
@@ -158,6 +163,7 @@ class ConfigStore {
 
  private:
   void print(const std::string& line);
+  Result<> saveLocked(const Config& config);  // save_mutex_ held
 
   platform::Folders& folders_;
   std::ostream& out_;

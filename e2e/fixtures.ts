@@ -1,6 +1,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -55,7 +56,20 @@ export interface BackendSettings {
   defaultImageDurationSec?: number;
 }
 
-function configYaml(settings: BackendSettings, sim: VmixSim): string {
+/** A loopback port nothing listens on now, for a server the program starts itself. */
+async function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+function configYaml(settings: BackendSettings, sim: VmixSim, thumbnailPort: number): string {
   return `language: ${settings.language}
 media_path: media
 theme: ${settings.theme}
@@ -81,7 +95,7 @@ auto_backup: true
 snapshot_proxy_enabled: true
 hide_thumbnail_hint: false
 snapshot_proxy_host: 127.0.0.1
-snapshot_proxy_port: 8098
+snapshot_proxy_port: ${thumbnailPort}
 show_thumbnails: true
 thumbnail_mode: always
 thumbnail_cache_duration: 300000
@@ -241,7 +255,12 @@ export async function writeBackendConfig(
 ): Promise<void> {
   const configDir = join(documents, 'Cuvelo', 'config');
   await mkdir(configDir, { recursive: true });
-  await writeFile(join(configDir, 'config.yaml'), configYaml(settings, sim), { mode: 0o600 });
+  // The program runs its own thumbnail server for the stand-in on this port: one per run, so
+  // that runs side by side never read each other's pictures.
+  const thumbnailPort = await freePort();
+  await writeFile(join(configDir, 'config.yaml'), configYaml(settings, sim, thumbnailPort), {
+    mode: 0o600,
+  });
 }
 
 /** A browser host in folders of its own, talking to `sim`; `stop()` ends it and removes them. */

@@ -48,9 +48,13 @@ export interface SimRequest {
   function?: string;
 }
 
+/**
+ * What vmix-sim logged, oldest first, without the `SnapshotInput` stills of the program's own
+ * thumbnail server, which runs on its own schedule, not the plan's.
+ */
 export async function simRequests(sim: VmixSim): Promise<SimRequest[]> {
   const res = await fetch(`${sim.origin}/sim/requests`, { signal: AbortSignal.timeout(5000) });
-  return (await res.json()) as SimRequest[];
+  return ((await res.json()) as SimRequest[]).filter((r) => r.function !== 'SnapshotInput');
 }
 
 export const clearSimRequests = (sim: VmixSim) =>

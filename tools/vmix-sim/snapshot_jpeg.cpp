@@ -54,7 +54,7 @@ std::expected<void, std::string> writeSnapshotJpeg(const std::string& path, cons
     }
   }
   const std::string digits = std::to_string(number < 0 ? 0 : number);
-  constexpr int cell = 12;
+  constexpr int cell = h / 15;  // five rows of the digits fill a third of the height
   const int text_width = static_cast<int>(digits.size()) * 4 * cell - cell;
   int left = (w - text_width) / 2;
   const int top = (h - 5 * cell) / 2;

@@ -1,5 +1,6 @@
-// The still that SnapshotInput writes: a small real JPEG, coloured per input and showing its
-// number, so thumbnails in a rehearsal tell the inputs apart.
+// The still that SnapshotInput writes: a real JPEG of the size vMix writes for a 1080p
+// production, coloured per input and showing its number, so thumbnails in a rehearsal tell the
+// inputs apart and the thumbnail server shrinks it as it shrinks vMix's.
 #pragma once
 
 #include <expected>
@@ -7,8 +8,8 @@
 
 namespace cuvelo::vmixsim {
 
-inline constexpr int kSnapshotWidth = 320;
-inline constexpr int kSnapshotHeight = 180;
+inline constexpr int kSnapshotWidth = 1920;
+inline constexpr int kSnapshotHeight = 1080;
 
 // Written to a temporary name beside `path` and renamed, so a reader polling for the file
 // never sees half of it.

@@ -26,6 +26,15 @@ export interface VmixMode {
   port: number;
 }
 
+/** CaptureThumbnailForInput(number, key): the input's picture, 320 wide, and when it was taken. */
+export interface CapturedThumbnail {
+  thumbnail: string;
+  inputNumber: number;
+  inputKey: string;
+  /** RFC 3339, local time */
+  timestamp: string;
+}
+
 /** EmbeddedThumbStatus(): whether the thumbnail server runs here and ffmpeg is there. */
 export interface EmbeddedThumbStatus {
   active: boolean;
@@ -129,7 +138,7 @@ export interface Operations {
   FetchListItemThumb: Op<[inputKey: string, itemIndex: number], string>;
   FetchSnapshotFromProxy: Op<[inputKey: string], string>;
   FetchSnapshotFromProxyWithSize: Op<[inputKey: string, size: number], string>;
-  CaptureThumbnailForInput: Op<[inputNumber: number, inputKey: string], Record<string, unknown>>;
+  CaptureThumbnailForInput: Op<[inputNumber: number, inputKey: string], CapturedThumbnail>;
   RefreshAllThumbnailsInPlan: Op<[plan: Plan], Plan>;
   TestSnapshotProxy: Op<[]>;
   // remote control

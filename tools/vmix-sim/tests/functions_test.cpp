@@ -392,8 +392,18 @@ TEST(Functions, SnapshotInputWritesARealJpeg) {
                                 bytes.size(), &width, &height, &subsampling, &colourspace),
             0);
   tjDestroy(tj);
-  EXPECT_EQ(width, 320);
-  EXPECT_EQ(height, 180);
+  // The size vMix writes for a 1080p production, which the thumbnail server then shrinks.
+  EXPECT_EQ(width, 1920);
+  EXPECT_EQ(height, 1080);
+
+  // Each input's still is its own: another input gives other bytes.
+  const auto other = dir / "snap5.jpg";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(s.call("Function=SnapshotInput&Input=5&Value=" + other.string()), 200);
+  const std::string other_bytes = readFile(other.string());
+  std::filesystem::remove_all(dir);
+  EXPECT_GT(other_bytes.size(), 100u);
+  EXPECT_NE(other_bytes, bytes);
 }
 
 // Playback runs on the clock: a short clip plays to its end, a list moves on to its next item.
