@@ -37,21 +37,27 @@ std::string successText(std::string_view result) {
 
 std::optional<CallText> splitCallRequest(std::string_view request) {
   codec::text::Reader r(request);
-  std::optional<std::string> name;
-  std::string_view args = "null";
+  CallText call;
   const bool read = r.readObject([&](std::string_view key) {
     // A key given twice keeps its last value, as nlohmann's parser does.
     if (key == "name") {
       std::string text;
       if (!r.readString(text)) return false;
-      name = std::move(text);
+      call.name = std::move(text);
       return true;
     }
-    if (key == "args") return r.rawValue(args);
+    if (key == "type") return r.readString(call.type);
+    if (key == "args") return r.rawValue(call.args);
+    if (key == "id") {
+      std::string_view id;
+      if (!r.rawValue(id)) return false;
+      call.id = id;
+      return true;
+    }
     return r.skipValue();
   });
-  if (!read || !r.atEnd() || !name) return std::nullopt;
-  return CallText{std::move(*name), args};
+  if (!read || !r.atEnd()) return std::nullopt;
+  return call;
 }
 
 // The ordinary pool grows too (up to four times its size): an operation not marked as waiting

@@ -46,12 +46,16 @@ struct Reply {
   std::string toText(codec::text::Ascii ascii) const;
 };
 
-// The parts of a call request {"name": "<operation>", "args": [...]} found without building a
-// tree: the name and the arguments' text ("null" when absent). nullopt when the text is anything
-// else or anything unusual (the caller then parses it as before, to answer in its own words).
+// The parts of a call request found without building a tree: {"name": "<operation>",
+// "args": [...]} as the browser host receives it, with "type" and "id" as the window's script
+// sends them. nullopt when the text is not such an object, when "name" or "type" is there but
+// not text, or when anything is unusual (the caller then parses it as before, to answer in its
+// own words).
 struct CallText {
-  std::string name;
-  std::string_view args;
+  std::optional<std::string> name;
+  std::string_view args = "null";      // the arguments' text
+  std::string type;                    // "" when absent
+  std::optional<std::string_view> id;  // the text of its value
 };
 std::optional<CallText> splitCallRequest(std::string_view request);
 

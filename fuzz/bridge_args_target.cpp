@@ -68,7 +68,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
   }
   const auto name = body.find("name");
   if (name == body.end() || !name->is_string()) {
-    expect(!split, "the text path took a request without a name");
+    expect(!split || !split->name, "the text path took a request without a name");
     return 0;
   }
   const auto args = body.find("args");
@@ -85,7 +85,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
   // The text path answers the same text as the tree path, whichever way it went inside.
   if (split) {
     expect(split->name == name->get<std::string>(), "the text path read another name");
-    expect(operations().callNowText(split->name, split->args, codec::text::Ascii::kKeepUtf8) ==
+    expect(operations().callNowText(*split->name, split->args, codec::text::Ascii::kKeepUtf8) ==
                written,
            "the text path answered otherwise than the tree path");
   }

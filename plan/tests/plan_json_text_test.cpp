@@ -196,54 +196,63 @@ TEST_F(BothPaths, LeaveDeepNestingToTheTree) {
   expectSame("TakePlan", R"([{"cues":[{"vmixCommands":[{"vmixInputData":{"x":)" + deep + "}}]}]}]");
 }
 
-// The request's name and argument text are found as nlohmann's parse finds them; anything it
-// would refuse, or that is not a call, is left to the tree path (which answers 400).
-TEST(SplitCallRequest, FindsNameAndArgumentsOrLeavesTheRequestAlone) {
+// The request's parts are found as nlohmann's parse finds them; anything it would refuse, or
+// whose name or type is not text, is left to the tree path (which answers 400, or ignores a
+// message of the window's script).
+TEST(SplitCallRequest, FindsThePartsOrLeavesTheRequestAlone) {
   const struct {
     const char* request;
-    const char* name;  // null: left alone
+    bool split;
     const char* args;
   } kCases[] = {
-      {R"({"name":"AddCue","args":[{"cues":[]},{}]})", "AddCue", R"([{"cues":[]},{}])"},
-      {R"( { "args" : [1, 2] , "extra": {"x":[null]}, "name" : "A\u0064d" } )", "Add", "[1, 2]"},
-      {R"({"name":"Ping"})", "Ping", "null"},
-      {R"({"name":"Ping","args":null})", "Ping", "null"},
-      {R"({"name":"First","name":"Last","args":[]})", "Last", "[]"},
-      {R"({"name":"Odd","args":{"a":1}})", "Odd", R"({"a":1})"},
-      {R"({"args":[]})", nullptr, nullptr},
-      {R"({"name":5,"args":[]})", nullptr, nullptr},
-      {R"(["name","Ping"])", nullptr, nullptr},
-      {R"({"name":"Ping","args":[1,]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":[01]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":[1e400]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":["\ud800"]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":["\udc00\ud800"]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":["\x"]})", nullptr, nullptr},
-      {"{\"name\":\"Ping\",\"args\":[\"tab\there\"]}", nullptr, nullptr},
-      {"{\"name\":\"Ping\",\"args\":[\"\xc3\x28\"]}", nullptr, nullptr},
-      {"{\"name\":\"Ping\",\"args\":[\"\xed\xa0\x80\"]}", nullptr, nullptr},
-      {"{\"name\":\"Ping\",\"args\":[\"\xf4\x90\x80\x80\"]}", nullptr, nullptr},
-      {R"({"name":"Ping","args":[]} x)", nullptr, nullptr},
-      {R"({"name":"Ping","args":[tru]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":[-]})", nullptr, nullptr},
-      {R"({"name":"Ping","args":[1.]})", nullptr, nullptr},
-      {R"({"name":"Ping")", nullptr, nullptr},
-      {"", nullptr, nullptr},
+      {R"({"name":"AddCue","args":[{"cues":[]},{}]})", true, R"([{"cues":[]},{}])"},
+      {R"( { "args" : [1, 2] , "extra": {"x":[null]}, "name" : "A\u0064d" } )", true, "[1, 2]"},
+      {R"({"type":"call","id":{"n": 7},"name":"Ping","args":[]})", true, "[]"},
+      {R"({"type":"emit","name":"x","value":[1]})", true, "null"},
+      {R"({"name":"Ping"})", true, "null"},
+      {R"({"name":"Ping","args":null})", true, "null"},
+      {R"({"name":"First","name":"Last","id":1,"id":"two","args":[]})", true, "[]"},
+      {R"({"name":"Odd","args":{"a":1}})", true, R"({"a":1})"},
+      {R"({"args":[]})", true, "[]"},
+      {R"({"name":5,"args":[]})", false, nullptr},
+      {R"({"name":"Ping","type":["call"]})", false, nullptr},
+      {R"(["name","Ping"])", false, nullptr},
+      {R"({"name":"Ping","args":[1,]})", false, nullptr},
+      {R"({"name":"Ping","args":[01]})", false, nullptr},
+      {R"({"name":"Ping","args":[1e400]})", false, nullptr},
+      {R"({"name":"Ping","args":["\ud800"]})", false, nullptr},
+      {R"({"name":"Ping","args":["\udc00\ud800"]})", false, nullptr},
+      {R"({"name":"Ping","args":["\x"]})", false, nullptr},
+      {"{\"name\":\"Ping\",\"args\":[\"tab\there\"]}", false, nullptr},
+      {"{\"name\":\"Ping\",\"args\":[\"\xc3\x28\"]}", false, nullptr},
+      {"{\"name\":\"Ping\",\"args\":[\"\xed\xa0\x80\"]}", false, nullptr},
+      {"{\"name\":\"Ping\",\"args\":[\"\xf4\x90\x80\x80\"]}", false, nullptr},
+      {"\xEF\xBB\xBF{\"name\":\"Ping\"}", false, nullptr},
+      {R"({"name":"Ping","args":[]} x)", false, nullptr},
+      {R"({"name":"Ping","args":[tru]})", false, nullptr},
+      {R"({"name":"Ping","args":[-]})", false, nullptr},
+      {R"({"name":"Ping","args":[1.]})", false, nullptr},
+      {R"({"name":"Ping")", false, nullptr},
+      {"", false, nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.request);
     const auto call = bridge::splitCallRequest(c.request);
-    const json parsed = json::parse(c.request, nullptr, false);
-    if (c.name == nullptr) {
-      EXPECT_FALSE(call.has_value());
-      continue;
-    }
-    ASSERT_TRUE(call.has_value());
-    EXPECT_EQ(call->name, c.name);
+    ASSERT_EQ(call.has_value(), c.split);
+    if (!c.split) continue;
     EXPECT_EQ(call->args, c.args);
-    // What the tree path would have handed the bridge.
-    EXPECT_EQ(parsed["name"], call->name);
+    // What the tree path reads from the same text.
+    const json parsed = json::parse(c.request);
     EXPECT_EQ(parsed.value("args", json()), json::parse(call->args));
+    EXPECT_EQ(parsed.value("type", ""), call->type);
+    EXPECT_EQ(parsed.contains("name"), call->name.has_value());
+    if (call->name) {
+      EXPECT_EQ(parsed["name"], *call->name);
+    }
+    EXPECT_EQ(parsed.contains("id"), call->id.has_value());
+    if (call->id) {
+      EXPECT_EQ(parsed["id"], json::parse(*call->id));
+    }
   }
 }
 
