@@ -106,6 +106,24 @@ void BM_PlanThroughJsonText(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanThroughJsonText)->Unit(benchmark::kMillisecond);
 
+void BM_ReadPlanText(benchmark::State& state) {
+  const std::string text = encodeJson(plan()).dump();
+  std::unique_ptr<Plan> decoded;
+  for (auto _ : state) {
+    decoded = std::make_unique<Plan>();
+    if (!cuvelo::codec::text::readText(text, *decoded)) state.SkipWithError("not read");
+    state.PauseTiming();
+    decoded.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReadPlanText)->Unit(benchmark::kMillisecond);
+
+void BM_WritePlanText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(cuvelo::codec::text::writeText(plan()));
+}
+BENCHMARK(BM_WritePlanText)->Unit(benchmark::kMillisecond);
+
 // The same way on the text form: JSON text straight into records and records straight to text.
 void BM_PlanThroughTextForm(benchmark::State& state) {
   const std::string text = encodeJson(plan()).dump();

@@ -79,21 +79,6 @@ void appendEscapedCodepoint(std::string& out, std::uint32_t cp) {
   }
 }
 
-bool validUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n;) {
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t len = utf8Sequence(p + i, n - i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- Reader ----
@@ -421,69 +406,69 @@ void Writer::unsignedInteger(std::uint64_t value) {
 }
 
 void Writer::string(std::string_view value) {
-  if (!validUtf8(value)) {
-    // Rare (a file's text that is not UTF-8): nlohmann's own replacement, byte for byte.
-    out_.append(
-        codec::json(std::string(value))
-            .dump(-1, ' ', ascii_ == Ascii::kEscape, codec::json::error_handler_t::replace));
-    return;
-  }
+  const std::size_t start = out_.size();
   out_.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
   std::size_t i = 0;
   while (i < n) {
+    // The run of bytes that stand for themselves; UTF-8 is checked as it goes.
     std::size_t run = i;
-    const bool keep = ascii_ == Ascii::kKeepUtf8;
-    while (run < n && p[run] >= 0x20 && p[run] != '"' && p[run] != '\\' &&
-           (keep || p[run] < 0x7F)) {
-      ++run;
-    }
+    while (run < n && p[run] >= 0x20 && p[run] < 0x7F && p[run] != '"' && p[run] != '\\') ++run;
     out_.append(value.data() + i, run - i);
     i = run;
     if (i >= n) break;
     const unsigned char b = p[i];
+    if (b >= 0x80) {
+      const std::size_t len = utf8Sequence(p + i, n - i);
+      if (len == 0) {
+        // Rare (a file's text that is not UTF-8): nlohmann's own replacement, byte for byte.
+        out_.resize(start);
+        out_.append(
+            codec::json(std::string(value))
+                .dump(-1, ' ', ascii_ == Ascii::kEscape, codec::json::error_handler_t::replace));
+        return;
+      }
+      if (ascii_ == Ascii::kKeepUtf8) {
+        out_.append(value.data() + i, len);
+      } else {
+        appendEscapedCodepoint(out_, decodeUtf8(p + i, len));
+      }
+      i += len;
+      continue;
+    }
     switch (b) {
       case '"':
         out_.append("\\\"");
-        ++i;
-        continue;
+        break;
       case '\\':
         out_.append("\\\\");
-        ++i;
-        continue;
+        break;
       case '\b':
         out_.append("\\b");
-        ++i;
-        continue;
+        break;
       case '\f':
         out_.append("\\f");
-        ++i;
-        continue;
+        break;
       case '\n':
         out_.append("\\n");
-        ++i;
-        continue;
+        break;
       case '\r':
         out_.append("\\r");
-        ++i;
-        continue;
+        break;
       case '\t':
         out_.append("\\t");
-        ++i;
-        continue;
+        break;
       default:
+        if (b == 0x7F && ascii_ == Ascii::kKeepUtf8) {
+          out_.push_back(static_cast<char>(b));
+        } else {
+          // Other control characters, and DEL when escaping everything beyond ASCII.
+          appendEscapedCodepoint(out_, b);
+        }
         break;
     }
-    if (b < 0x80) {
-      // Other control characters, and DEL when escaping everything beyond ASCII.
-      appendEscapedCodepoint(out_, b);
-      ++i;
-      continue;
-    }
-    const std::size_t len = utf8Sequence(p + i, n - i);
-    appendEscapedCodepoint(out_, decodeUtf8(p + i, len));
-    i += len;
+    ++i;
   }
   out_.push_back('"');
 }

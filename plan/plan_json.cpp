@@ -159,12 +159,20 @@ template <class R>
 bool readRecord(Reader& r, R& out) {
   out = R{};
   if (r.consumeNull()) return true;
+  const auto& fields = kJsonFields<R>;
+  // Our own writer and nlohmann's dump send the keys in the table's order: the field after the
+  // last one found is tried first.
+  std::size_t next = 0;
   return r.readObject([&](std::string_view key) {
-    const auto& fields = kJsonFields<R>;
-    const auto it = std::lower_bound(fields.begin(), fields.end(), key,
-                                     [](const auto& f, std::string_view k) { return f.key < k; });
-    if (it == fields.end() || it->key != key) return r.skipValue();
-    return it->read(r, out);
+    std::size_t f = next;
+    if (f >= fields.size() || fields[f].key != key) {
+      const auto it = std::lower_bound(fields.begin(), fields.end(), key,
+                                       [](const auto& e, std::string_view k) { return e.key < k; });
+      if (it == fields.end() || it->key != key) return r.skipValue();
+      f = static_cast<std::size_t>(it - fields.begin());
+    }
+    next = f + 1;
+    return fields[f].read(r, out);
   });
 }
 
