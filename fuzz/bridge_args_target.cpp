@@ -78,7 +78,8 @@ int fuzzOne(const uint8_t* data, size_t size) {
       operations().callNow(name->get<std::string>(), args == body.end() ? json() : *args);
 
   // Decoding faults are the decoder's messages; anything else escaping the decoder is a fault.
-  expect(reply.ok || reply.error.find("internal error") == std::string::npos,
+  // (At the start: an unknown operation's message quotes its name, which may say anything.)
+  expect(reply.ok || !reply.error.starts_with("internal error"),
          "the arguments were not decoded cleanly: " + reply.error);
   const std::string written = reply.toJson().dump();
 
