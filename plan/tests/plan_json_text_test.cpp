@@ -100,6 +100,9 @@ class BothPaths : public ::testing::Test {
       return from + to.value_or(0);
     });
     bridge_.add("Mark", [](std::optional<Plan> plan) { return plan.has_value(); });
+    // As the cue operations answer: the plan written ahead, in the page's style.
+    bridge_.add("Adopt",
+                [](Plan plan) { return codec::text::Written{codec::text::writeText(plan)}; });
   }
 
   void expectSame(const std::string& name, const std::string& args) {
@@ -188,6 +191,12 @@ const ArgsCase kArgsCases[] = {
 
 TEST_F(BothPaths, GiveTheSameReplyForEveryArgument) {
   for (const auto& c : kArgsCases) expectSame(c.operation, c.args);
+}
+
+// A plan written ahead for the page is escaped for the window's script like any other reply.
+TEST_F(BothPaths, AnswerAPlanWrittenAheadInEitherStyle) {
+  expectSame("Adopt", "[" + codec::text::writeText(awkwardPlan()) + "]");
+  expectSame("Adopt", R"([{"name":"\u007f \ud83d\ude00 ä","cues":[{"notes":"a\u0001b"}]}])");
 }
 
 // Nesting deeper than the text path goes is left to the tree, which has no limit.
