@@ -132,16 +132,24 @@ void BM_UpdateCue_HostTree(benchmark::State& state) {
   hostCall(state, "UpdateCue", true);
 }
 
-void BM_AddCue_InProcessText(benchmark::State& state) {
+void inProcessText(benchmark::State& state, cuvelo::codec::text::Ascii ascii) {
   const int cues = static_cast<int>(state.range(0));
   const Request& r = request("AddCue", cues);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string reply =
-        backend().bridge.callNowText(r.name, r.args, cuvelo::codec::text::Ascii::kKeepUtf8);
+    const std::string reply = backend().bridge.callNowText(r.name, r.args, ascii);
     bytes = reply.size();
   }
   perCue(state, cues, bytes);
+}
+
+void BM_AddCue_InProcessText(benchmark::State& state) {
+  inProcessText(state, cuvelo::codec::text::Ascii::kKeepUtf8);
+}
+// The desktop window's share: its script gets the reply escaped to ASCII (no HTTP there; the
+// message and the script text travel through WebKit).
+void BM_AddCue_InProcessTextForWindow(benchmark::State& state) {
+  inProcessText(state, cuvelo::codec::text::Ascii::kEscape);
 }
 
 // The host's former way in one thread: parse the body, call on the tree, dump the reply.
@@ -197,6 +205,7 @@ void BM_LoopbackRoundTrip(benchmark::State& state) {
   BENCHMARK(b)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
 CUES(BM_LoopbackRoundTrip);
 CUES(BM_AddCue_InProcessText);
+CUES(BM_AddCue_InProcessTextForWindow);
 CUES(BM_AddCue_InProcessTree);
 CUES(BM_AddCue_Host);
 CUES(BM_AddCue_HostTree);
