@@ -110,11 +110,17 @@ void Documents::setCurrentFilePath(const std::string& given) {
 }
 
 void Documents::markModified(std::optional<plan::Plan> plan) {
+  std::optional<plan::Plan> previous;
   {
     std::lock_guard lock(state_mutex_);
     state_.unsaved = true;
-    if (plan) state_.plan = std::move(plan);
+    if (plan) {
+      previous = std::move(state_.plan);
+      state_.plan = std::move(plan);
+    }
   }
+  // Released outside the lock: a plan of 2,000 cues takes about 10 ms to free.
+  previous.reset();
   emit("plan-modified");
 }
 
@@ -123,10 +129,11 @@ void Documents::clearState() {
   state_ = State{};
 }
 
-Result<plan::Plan> Documents::adoptChanged(Result<plan::Plan> changed) {
-  if (!changed) return changed;
-  markModified(*changed);
-  return changed;
+Result<codec::text::Written> Documents::adoptChanged(Result<plan::Plan> changed) {
+  if (!changed) return std::unexpected(changed.error());
+  codec::text::Written written{codec::text::writeText(*changed)};
+  markModified(std::move(*changed));
+  return written;
 }
 
 // ---- recent files ----

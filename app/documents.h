@@ -89,8 +89,9 @@ class Documents final {
 
   std::filesystem::path recentFilesPath() const;
 
-  // A cue operation's result becomes the open plan, marked as changed.
-  Result<plan::Plan> adoptChanged(Result<plan::Plan> changed);
+  // A cue operation's result becomes the open plan, marked as changed, and is answered as the
+  // text written from it before it moved there (a plan is not copied for the reply).
+  Result<codec::text::Written> adoptChanged(Result<plan::Plan> changed);
 
  private:
   struct State {

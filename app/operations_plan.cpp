@@ -88,27 +88,31 @@ void registerPlanOperations(OperationContext& context) {
 
   // AddCue(plan, cue) -> Plan. The cue gets a fresh ID and goes to the end; positions and times
   // are recomputed. Emits "plan-modified".
-  b.add("AddCue", [docs, &logging, &clock](const Plan& plan, const CueItem& cue) {
+  // The plan and the cue are taken by value and moved on: a copy of a plan of 2,000 cues costs
+  // as much as reading it.
+  b.add("AddCue", [docs, &logging, &clock](Plan plan, CueItem cue) {
     const auto now = std::chrono::floor<std::chrono::seconds>(clock.now());
-    auto changed = docs->adoptChanged(plan::addCue(plan, cue, now));
-    if (changed) logging.log("CUE_ADD", "Cue added: " + cue.live_grafik);
+    const std::string line = "Cue added: " + cue.live_grafik;
+    auto changed = docs->adoptChanged(plan::addCue(std::move(plan), std::move(cue), now));
+    if (changed) logging.log("CUE_ADD", line);
     return changed;
   });
   // UpdateCue(plan, cue ID, cue) -> Plan. Error: "cue not found".
-  b.add("UpdateCue", [docs, &logging](const Plan& plan, const std::string& id, const CueItem& cue) {
-    auto changed = docs->adoptChanged(plan::updateCue(plan, id, cue));
-    if (changed) logging.log("CUE_UPDATE", "Cue updated: " + cue.live_grafik);
+  b.add("UpdateCue", [docs, &logging](Plan plan, const std::string& id, CueItem cue) {
+    const std::string line = "Cue updated: " + cue.live_grafik;
+    auto changed = docs->adoptChanged(plan::updateCue(std::move(plan), id, std::move(cue)));
+    if (changed) logging.log("CUE_UPDATE", line);
     return changed;
   });
   // DeleteCue(plan, cue ID) -> Plan. Error: "cue not found".
-  b.add("DeleteCue", [docs, &logging](const Plan& plan, const std::string& id) {
+  b.add("DeleteCue", [docs, &logging](Plan plan, const std::string& id) {
     const CueItem* cue = plan::findCue(plan, id);
     if (cue != nullptr) logging.log("CUE_DELETE", "Cue deleted: " + cue->live_grafik);
-    return docs->adoptChanged(plan::deleteCue(plan, id));
+    return docs->adoptChanged(plan::deleteCue(std::move(plan), id));
   });
   // ReorderCues(plan, from, to) -> Plan; 0-based indices. Error: "invalid indices".
-  b.add("ReorderCues", [docs](const Plan& plan, std::int64_t from, std::int64_t to) {
-    return docs->adoptChanged(plan::reorderCues(plan, from, to));
+  b.add("ReorderCues", [docs](Plan plan, std::int64_t from, std::int64_t to) {
+    return docs->adoptChanged(plan::reorderCues(std::move(plan), from, to));
   });
 
   // ExecuteCue(cue) -> nothing. Cues are run by the UI; this accepts any cue and does nothing.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "plan/plan.h"
 #include "plan/timeline.h"
 
 namespace cuvelo::bench {

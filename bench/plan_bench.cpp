@@ -10,14 +10,15 @@
 #include "bench/large_plan.h"
 #include "plan/plan_json.h"
 #include "plan/plan_yaml.h"
-#include "plan/timeline.h"
 
 namespace {
 
 using namespace cuvelo::plan;
 
+constexpr int kCues = 2000;
+
 const Plan& plan() {
-  static const Plan p = cuvelo::bench::largePlan();
+  static const Plan p = cuvelo::bench::largePlan(kCues);
   return p;
 }
 
@@ -104,6 +105,35 @@ void BM_PlanThroughJsonText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlanThroughJsonText)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPlanText(benchmark::State& state) {
+  const std::string text = encodeJson(plan()).dump();
+  std::unique_ptr<Plan> decoded;
+  for (auto _ : state) {
+    decoded = std::make_unique<Plan>();
+    if (!cuvelo::codec::text::readText(text, *decoded)) state.SkipWithError("not read");
+    state.PauseTiming();
+    decoded.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReadPlanText)->Unit(benchmark::kMillisecond);
+
+void BM_WritePlanText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(cuvelo::codec::text::writeText(plan()));
+}
+BENCHMARK(BM_WritePlanText)->Unit(benchmark::kMillisecond);
+
+// The same way on the text form: JSON text straight into records and records straight to text.
+void BM_PlanThroughTextForm(benchmark::State& state) {
+  const std::string text = encodeJson(plan()).dump();
+  for (auto _ : state) {
+    Plan decoded;
+    if (!cuvelo::codec::text::readText(text, decoded)) state.SkipWithError("not read");
+    benchmark::DoNotOptimize(cuvelo::codec::text::writeText(decoded));
+  }
+}
+BENCHMARK(BM_PlanThroughTextForm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

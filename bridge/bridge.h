@@ -7,8 +7,10 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "bridge/event_bus.h"
 #include "bridge/worker_pool.h"
 #include "core/json_codec.h"
+#include "core/json_text.h"
 #include "platform/error.h"
 
 namespace cuvelo::bridge {
@@ -39,7 +42,22 @@ struct Reply {
   static Reply failure(std::string message) { return {false, nullptr, std::move(message)}; }
   // {"ok": true, "result": ...} or {"ok": false, "error": "..."}
   json toJson() const;
+  // toJson()'s text, as nlohmann's dump writes it (invalid UTF-8 replaced).
+  std::string toText(codec::text::Ascii ascii) const;
 };
+
+// The parts of a call request found without building a tree: {"name": "<operation>",
+// "args": [...]} as the browser host receives it, with "type" and "id" as the window's script
+// sends them. nullopt when the text is not such an object, when "name" or "type" is there but
+// not text, or when anything is unusual (the caller then parses it as before, to answer in its
+// own words).
+struct CallText {
+  std::optional<std::string> name;
+  std::string_view args = "null";      // the arguments' text
+  std::string type;                    // "" when absent
+  std::optional<std::string_view> id;  // the text of its value
+};
+std::optional<CallText> splitCallRequest(std::string_view request);
 
 namespace detail {
 
@@ -62,6 +80,39 @@ template <class T>
 struct IsExpected : std::false_type {};
 template <class T, class E>
 struct IsExpected<std::expected<T, E>> : std::true_type {};
+
+// The reply's text with a result already written: {"ok":true,"result":<text>}.
+std::string successText(std::string_view result);
+
+// `expected_size`: a guess of the reply's size, so that a large one is not grown step by step.
+template <class T>
+std::string resultText(const T& value, codec::text::Ascii ascii, size_t expected_size) {
+  if constexpr (codec::text::kHasText<T>) {
+    codec::text::Writer w(ascii);
+    w.text().reserve(expected_size);
+    w.raw(R"({"ok":true,"result":)");
+    codec::text::writeValue(w, value);
+    w.raw('}');
+    return w.take();
+  } else {
+    return Reply::success(encodeValue(value)).toText(ascii);
+  }
+}
+
+template <class R>
+std::string toReplyText(R&& r, codec::text::Ascii ascii, size_t expected_size) {
+  using D = std::decay_t<R>;
+  if constexpr (IsExpected<D>::value) {
+    if (!r) return Reply::failure(r.error().message()).toText(ascii);
+    if constexpr (std::is_void_v<typename D::value_type>) {
+      return successText("null");
+    } else {
+      return resultText(*r, ascii, expected_size);
+    }
+  } else {
+    return resultText(r, ascii, expected_size);
+  }
+}
 
 template <class R>
 Reply toReply(R&& r) {
@@ -97,6 +148,11 @@ enum class Waits { No, OnPersonOrDevice };
 class Bridge {
  public:
   using Handler = std::function<Reply(const json& args)>;
+  // The same call on the arguments' JSON text, answering the reply's text; nullopt, before
+  // anything ran, when the arguments are not read on this path (the tree path then takes them
+  // and gives its message).
+  using TextHandler =
+      std::function<std::optional<std::string>(std::string_view args, codec::text::Ascii ascii)>;
 
   static constexpr size_t kWorkers = 16;
   static constexpr size_t kMaxQueuedCalls = 1024;
@@ -128,7 +184,8 @@ class Bridge {
     addTyped(name, std::move(fn), Waits::OnPersonOrDevice);
   }
 
-  void addHandler(const std::string& name, Handler handler, Waits waits = Waits::No);
+  void addHandler(const std::string& name, Handler handler, Waits waits = Waits::No,
+                  TextHandler text_handler = nullptr);
   bool has(const std::string& name) const;
   bool isWaiting(const std::string& name) const;
   std::vector<std::string> names() const;
@@ -137,6 +194,16 @@ class Bridge {
   void call(const std::string& name, json args, std::function<void(Reply)> done);
   // Runs the call on the calling thread (the worker's body; tests).
   Reply callNow(const std::string& name, const json& args) const;
+
+  // The same call from the arguments' JSON text to the reply's JSON text, the text toJson()
+  // dumps to. An operation whose parameter types all have a text form (core/json_text.h) reads
+  // them straight from the text and writes its result straight to text, so that a plan never
+  // passes through a tree; any other call, and any argument this path does not take, goes the
+  // tree's way with its messages.
+  void callText(const std::string& name, std::string args, codec::text::Ascii ascii,
+                std::function<void(std::string reply)> done);
+  std::string callNowText(const std::string& name, std::string_view args,
+                          codec::text::Ascii ascii) const;
 
   EventBus& events() { return events_; }
 
@@ -147,12 +214,64 @@ class Bridge {
   template <class F>
   void addTyped(const std::string& name, F fn, Waits waits) {
     using Args = typename detail::FnTraits<std::decay_t<F>>::Args;
+    constexpr auto kIndices = std::make_index_sequence<std::tuple_size_v<Args>>{};
+    TextHandler text_handler;
+    if constexpr (allHaveText<Args>(kIndices)) {
+      text_handler = [fn, kIndices](std::string_view args, codec::text::Ascii ascii) {
+        return invokeText<Args>(fn, args, ascii, kIndices);
+      };
+    }
     addHandler(
         name,
-        [fn = std::move(fn), name](const json& args) -> Reply {
-          return invoke<Args>(fn, name, args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+        [fn = std::move(fn), name, kIndices](const json& args) -> Reply {
+          return invoke<Args>(fn, name, args, kIndices);
         },
-        waits);
+        waits, std::move(text_handler));
+  }
+
+  template <class Args, size_t... I>
+  static constexpr bool allHaveText(std::index_sequence<I...>) {
+    return (codec::text::kHasText<std::tuple_element_t<I, Args>> && ...);
+  }
+
+  template <class Args, class F, size_t... I>
+  static std::optional<std::string> invokeText(const F& fn, std::string_view args,
+                                               codec::text::Ascii ascii,
+                                               std::index_sequence<I...>) {
+    constexpr size_t kCount = sizeof...(I);
+    constexpr size_t kRequired = detail::requiredArgs<Args>(std::index_sequence<I...>{});
+    Args decoded;
+    codec::text::Reader r(args);
+    size_t count = 0;
+    bool ok = true;
+    // null stands for no arguments, as on the tree path.
+    if (!r.consumeNull()) {
+      if (!r.consume('[')) return std::nullopt;
+      bool closed = r.consume(']');
+      auto next = [&](auto& slot) {
+        if (!ok || closed) return;
+        if (count > 0 && !r.consume(',')) {
+          ok = false;
+          return;
+        }
+        ok = codec::text::readValue(r, slot);
+        ++count;
+        if (ok && r.consume(']')) closed = true;
+      };
+      (next(std::get<I>(decoded)), ...);
+      (void)next;
+      // More arguments than parameters, or anything left over: the tree path says which.
+      if (!ok || !closed) return std::nullopt;
+    }
+    if (!r.atEnd() || count < kRequired || count > kCount) return std::nullopt;
+    using R = decltype(fn(std::get<I>(std::move(decoded))...));
+    if constexpr (std::is_void_v<R>) {
+      fn(std::get<I>(std::move(decoded))...);
+      return detail::successText("null");
+    } else {
+      // Operations that take a plan answer one of about the same size.
+      return detail::toReplyText(fn(std::get<I>(std::move(decoded))...), ascii, args.size() + 64);
+    }
   }
 
   template <class Args, class F, size_t... I>
@@ -190,6 +309,7 @@ class Bridge {
   struct Entry {
     Handler handler;
     Waits waits = Waits::No;
+    TextHandler text_handler;
   };
 
   mutable std::shared_mutex handlers_mutex_;

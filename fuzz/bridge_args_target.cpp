@@ -1,5 +1,6 @@
 // A bridge call as the browser host receives it (`POST /bridge/call`, {"name", "args"}): the
-// arguments decoded into the records the operations take, the reply written back as JSON.
+// arguments decoded into the records the operations take, the reply written back as JSON; and
+// the same request on the text path, which must answer the same text.
 
 #include <any>
 #include <optional>
@@ -57,10 +58,19 @@ bridge::Bridge& operations() {
 }  // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
-  const json body = json::parse(asText(data, size), nullptr, false);
-  if (body.is_discarded() || !body.is_object()) return 0;
+  const auto text = asText(data, size);
+  const json body = json::parse(text, nullptr, false);
+  // The host's text path must leave alone every request the tree path would refuse.
+  const auto split = bridge::splitCallRequest(text);
+  if (body.is_discarded() || !body.is_object()) {
+    expect(!split, "the text path took a request nlohmann refuses");
+    return 0;
+  }
   const auto name = body.find("name");
-  if (name == body.end() || !name->is_string()) return 0;
+  if (name == body.end() || !name->is_string()) {
+    expect(!split || !split->name, "the text path took a request without a name");
+    return 0;
+  }
   const auto args = body.find("args");
 
   g_reads_back = nullptr;
@@ -68,9 +78,18 @@ int fuzzOne(const uint8_t* data, size_t size) {
       operations().callNow(name->get<std::string>(), args == body.end() ? json() : *args);
 
   // Decoding faults are the decoder's messages; anything else escaping the decoder is a fault.
-  expect(reply.ok || reply.error.find("internal error") == std::string::npos,
+  // (At the start: an unknown operation's message quotes its name, which may say anything.)
+  expect(reply.ok || !reply.error.starts_with("internal error"),
          "the arguments were not decoded cleanly: " + reply.error);
   const std::string written = reply.toJson().dump();
+
+  // The text path answers the same text as the tree path, whichever way it went inside.
+  if (split) {
+    expect(split->name == name->get<std::string>(), "the text path read another name");
+    expect(operations().callNowText(*split->name, split->args, codec::text::Ascii::kKeepUtf8) ==
+               written,
+           "the text path answered otherwise than the tree path");
+  }
   if (!reply.ok || g_reads_back == nullptr) return 0;
 
   // The UI adopts what the operation answers; sending it again must give the same record.

@@ -17,7 +17,7 @@ namespace cuvelo::plan {
 void registerOperations(bridge::Bridge& bridge, platform::Dialogs& dialogs, OperationLog log) {
   // RecalculateTimeline(plan) -> Plan with positions and times recomputed; never fails.
   bridge.add("RecalculateTimeline",
-             [](const Plan& plan) { return plan::recalculateTimeline(plan); });
+             [](Plan plan) { return plan::recalculateTimeline(std::move(plan)); });
 
   // UploadLogoSVG() -> the SVG text of a chosen file, "" when cancelled. Errors:
   // "failed to read SVG file: %w", "invalid SVG file".

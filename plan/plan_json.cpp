@@ -9,6 +9,8 @@ namespace cuvelo::plan {
 namespace {
 
 using codec::DecodeError;
+using codec::text::Reader;
+using codec::text::Writer;
 
 [[noreturn]] void wrongKind(const std::string& path, const char* expected, const json& j) {
   throw DecodeError(path, std::string("expected ") + expected + ", got " + codec::kindName(j));
@@ -59,18 +61,62 @@ void encodeFieldAt(const R& record, json::object_t& out) {
   out.emplace_hint(out.end(), std::string(f.json), codec::encodeValue(value));
 }
 
+// The text form of a field: the same rules without the tree (core/json_text.h).
+template <class T>
+bool readField(Reader& r, T& out) {
+  if constexpr (std::is_same_v<T, FreeObject>) {
+    if (r.consumeNull()) {
+      out = nullptr;
+      return true;
+    }
+    return r.peek() == '{' && r.readJson(out);
+  } else {
+    return codec::text::readValue(r, out);
+  }
+}
+
+template <class R>
+using TextFieldReader = bool (*)(Reader&, R&);
+
+template <class R, std::size_t I>
+bool readFieldAt(Reader& r, R& record) {
+  constexpr auto f = std::get<I>(fields::Fields<R>::list);
+  return readField(r, record.*(f.member));
+}
+
+template <class R>
+using TextFieldWriter = void (*)(Writer&, const R&, bool& first);
+
+// Writes `"key":value`, after a comma unless it is the first, unless the field is left out.
+template <class R, std::size_t I>
+void writeFieldAt(Writer& w, const R& record, bool& first) {
+  constexpr auto f = std::get<I>(fields::Fields<R>::list);
+  const auto& value = record.*(f.member);
+  if (f.omit == fields::Omit::kWhenEmpty && fields::isEmpty(value)) return;
+  if (!first) w.raw(',');
+  first = false;
+  // The tables' keys are plain ASCII names: nothing in them to escape.
+  w.raw('"');
+  w.raw(f.json);
+  w.raw("\":");
+  codec::text::writeValue(w, value);
+}
+
 template <class R>
 struct JsonField {
   std::string_view key;
   FieldDecoder<R> decode;
   FieldEncoder<R> encode;
+  TextFieldReader<R> read;
+  TextFieldWriter<R> write;
 };
 
 // The fields of R sorted by JSON key, the order of nlohmann's objects.
 template <class R, std::size_t... I>
 constexpr auto makeJsonFields(std::index_sequence<I...>) {
-  std::array<JsonField<R>, sizeof...(I)> out = {JsonField<R>{
-      std::get<I>(fields::Fields<R>::list).json, &decodeFieldAt<R, I>, &encodeFieldAt<R, I>}...};
+  std::array<JsonField<R>, sizeof...(I)> out = {
+      JsonField<R>{std::get<I>(fields::Fields<R>::list).json, &decodeFieldAt<R, I>,
+                   &encodeFieldAt<R, I>, &readFieldAt<R, I>, &writeFieldAt<R, I>}...};
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
   return out;
 }
@@ -107,6 +153,37 @@ json encodeRecord(const R& record) {
   return out;
 }
 
+// Null is the zero record, as in decodeRecord; keys are looked up in the sorted table, and a
+// key given twice keeps its last value, as nlohmann's parser does.
+template <class R>
+bool readRecord(Reader& r, R& out) {
+  out = R{};
+  if (r.consumeNull()) return true;
+  const auto& fields = kJsonFields<R>;
+  // Our own writer and nlohmann's dump send the keys in the table's order: the field after the
+  // last one found is tried first.
+  std::size_t next = 0;
+  return r.readObject([&](std::string_view key) {
+    std::size_t f = next;
+    if (f >= fields.size() || fields[f].key != key) {
+      const auto it = std::lower_bound(fields.begin(), fields.end(), key,
+                                       [](const auto& e, std::string_view k) { return e.key < k; });
+      if (it == fields.end() || it->key != key) return r.skipValue();
+      f = static_cast<std::size_t>(it - fields.begin());
+    }
+    next = f + 1;
+    return fields[f].read(r, out);
+  });
+}
+
+template <class R>
+void writeRecord(Writer& w, const R& record) {
+  w.raw('{');
+  bool first = true;
+  for (const auto& field : kJsonFields<R>) field.write(w, record, first);
+  w.raw('}');
+}
+
 void decodeTimestamp(const json& j, Timestamp& out, const std::string& path) {
   out = Timestamp{};
   if (j.is_null()) return;
@@ -120,6 +197,18 @@ void decodeTimestamp(const json& j, Timestamp& out, const std::string& path) {
 
 json encodeTimestamp(const Timestamp& value) {
   return value.toRfc3339();
+}
+
+bool readTimestamp(Reader& r, Timestamp& out) {
+  out = Timestamp{};
+  if (r.consumeNull()) return true;
+  std::string text;
+  if (!r.readString(text)) return false;
+  if (text.empty()) return true;
+  const auto parsed = Timestamp::parseRfc3339(text);
+  if (!parsed) return false;
+  out = *parsed;
+  return true;
 }
 
 }  // namespace
@@ -139,12 +228,32 @@ json encodeJson(const CueOverlay& value) {
   return encodeRecord(value);
 }
 
+bool readJsonText(Reader& r, CueOverlay& out) {
+  const char c = r.peek();
+  if (c == '-' || (c >= '0' && c <= '9')) {
+    out = CueOverlay{};
+    return codec::text::readValue(r, out.channel);
+  }
+  if (c == '{' || c == 'n') return readRecord(r, out);
+  return false;
+}
+
+void writeJsonText(Writer& w, const CueOverlay& value) {
+  writeRecord(w, value);
+}
+
 #define CUVELO_PLAN_JSON(Type)                                         \
   void decodeJson(const json& j, Type& out, const std::string& path) { \
     decodeRecord(j, out, path);                                        \
   }                                                                    \
   json encodeJson(const Type& value) {                                 \
     return encodeRecord(value);                                        \
+  }                                                                    \
+  bool readJsonText(Reader& r, Type& out) {                            \
+    return readRecord(r, out);                                         \
+  }                                                                    \
+  void writeJsonText(Writer& w, const Type& value) {                   \
+    writeRecord(w, value);                                             \
   }
 
 CUVELO_PLAN_JSON(Contact)
@@ -175,6 +284,14 @@ void decodeJson(const codec::json& j, Timestamp& out, const std::string& path) {
 
 codec::json encodeJson(const Timestamp& value) {
   return plan::encodeTimestamp(value);
+}
+
+bool readJsonText(codec::text::Reader& r, Timestamp& out) {
+  return plan::readTimestamp(r, out);
+}
+
+void writeJsonText(codec::text::Writer& w, const Timestamp& value) {
+  w.string(value.toRfc3339());
 }
 
 }  // namespace cuvelo::core

@@ -5,12 +5,16 @@
 // a value of the wrong kind throws DecodeError with its path ("cues[2].pos"). Encoding leaves
 // out the keys marked "omitted when empty" in plan_fields.h.
 //
+// Each record also has a text form (core/json_text.h) that reads and writes the same JSON
+// without a tree in between: a plan of 2,000 cues travels through the bridge in every edit.
+//
 // Include this header (not only plan.h) wherever a bridge operation takes or returns a plan
 // record: the bridge finds these functions by argument-dependent lookup.
 
 #include <string>
 
 #include "core/json_codec.h"
+#include "core/json_text.h"
 #include "plan/plan.h"
 
 namespace cuvelo::core {
@@ -19,6 +23,8 @@ namespace cuvelo::core {
 // namespace of Timestamp, where argument-dependent lookup looks for them.
 void decodeJson(const codec::json& j, Timestamp& out, const std::string& path);
 codec::json encodeJson(const Timestamp& value);
+bool readJsonText(codec::text::Reader& r, Timestamp& out);
+void writeJsonText(codec::text::Writer& w, const Timestamp& value);
 
 }  // namespace cuvelo::core
 
@@ -27,14 +33,20 @@ namespace cuvelo::plan {
 using codec::json;
 using core::decodeJson;
 using core::encodeJson;
+using core::readJsonText;
+using core::writeJsonText;
 
 // A cue overlay arrives either as {"channel", "inputKey"} or as a bare channel number.
 void decodeJson(const json& j, CueOverlay& out, const std::string& path);
 json encodeJson(const CueOverlay& value);
+bool readJsonText(codec::text::Reader& r, CueOverlay& out);
+void writeJsonText(codec::text::Writer& w, const CueOverlay& value);
 
 #define CUVELO_PLAN_JSON(Type)                                        \
   void decodeJson(const json& j, Type& out, const std::string& path); \
-  json encodeJson(const Type& value);
+  json encodeJson(const Type& value);                                 \
+  bool readJsonText(codec::text::Reader& r, Type& out);               \
+  void writeJsonText(codec::text::Writer& w, const Type& value);
 
 CUVELO_PLAN_JSON(Contact)
 CUVELO_PLAN_JSON(BasisDatenField)

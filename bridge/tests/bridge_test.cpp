@@ -144,6 +144,52 @@ TEST(Bridge, UsesATypesOwnJsonForm) {
       << bad.error;
 }
 
+// A value whose two forms say which one read it.
+struct Marked {
+  std::string read_by;
+};
+void decodeJson(const json& j, Marked& out, const std::string& path) {
+  if (!j.is_string()) throw DecodeError(path, "expected a string, got " + std::string(kindName(j)));
+  out.read_by = "tree";
+}
+json encodeJson(const Marked& value) {
+  return value.read_by;
+}
+bool readJsonText(codec::text::Reader& r, Marked& out) {
+  std::string ignored;
+  out.read_by = "text";
+  return r.readString(ignored);
+}
+void writeJsonText(codec::text::Writer& w, const Marked& value) {
+  w.string(value.read_by + "+written");
+}
+
+// Calls on text go the text way when every parameter type has a text form; a parameter type
+// without one, an argument the text form does not take, or a wrong count go the tree's way, and
+// an operation runs once whichever way it went.
+TEST(Bridge, TextCallsTakeTheTextFormsWhereEveryParameterHasOne) {
+  Bridge bridge(1, 4);
+  int runs = 0;
+  bridge.add("Marked", [&](const Marked& m, std::optional<int> n) {
+    ++runs;
+    return Marked{m.read_by + std::to_string(n.value_or(0))};
+  });
+  bridge.add("WithDouble", [](const Marked& m, double d) { return m.read_by + std::to_string(d); });
+  const auto ascii = codec::text::Ascii::kKeepUtf8;
+  EXPECT_EQ(bridge.callNowText("Marked", R"(["x", 2])", ascii),
+            R"({"ok":true,"result":"text2+written"})");
+  EXPECT_EQ(
+      bridge.callNowText("Marked", R"(["x", 2.5])", ascii),
+      R"({"error":"invalid arguments to 'Marked': argument 2: expected an integer, got number","ok":false})");
+  EXPECT_EQ(bridge.callNowText("Marked", R"(["x", 1, 2])", ascii),
+            R"({"error":"received 3 arguments to 'Marked', expected 1 to 2","ok":false})");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(bridge.callNowText("WithDouble", R"(["x", 0.5])", ascii),
+            R"({"ok":true,"result":"tree0.500000"})");
+  EXPECT_EQ(bridge.callNowText("Nope", "[]", ascii),
+            R"({"error":"unknown operation 'Nope'","ok":false})");
+}
+
 TEST(Bridge, TrailingOptionalArgumentsMayBeLeftOut) {
   Bridge bridge(1, 4);
   bridge.add("Mark", [](int n, std::optional<Sample> plan) {

@@ -248,6 +248,17 @@ void BrowserHost::routes() {
   auto& s = server_.routes();
 
   s.Post("/bridge/call", [this](const httplib::Request& req, httplib::Response& res) {
+    // A plan of 2,000 cues is 7 MB of arguments: its text goes to the bridge as it came, and the
+    // reply's text comes back written, with no tree on either side.
+    if (auto call = bridge::splitCallRequest(req.body); call && call->name) {
+      auto promise = std::make_shared<std::promise<std::string>>();
+      auto reply = promise->get_future();
+      bridge_.callText(*call->name, std::string(call->args), codec::text::Ascii::kKeepUtf8,
+                       [promise](std::string r) { promise->set_value(std::move(r)); });
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(reply.get(), "application/json");
+      return;
+    }
     auto body = requestObject(req, res, "name", R"({"name": "<operation>", "args": [...]})");
     if (!body) return;
     auto promise = std::make_shared<std::promise<bridge::Reply>>();

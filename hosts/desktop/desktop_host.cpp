@@ -126,6 +126,17 @@ struct DesktopHost::Impl {
   }
 
   void onScriptMessage(const std::string& text) {
+    // A plan of 2,000 cues is 7 MB of arguments: a call's text goes to the bridge as it came, and
+    // the reply's text comes back written (escaped to ASCII for the script), with no tree.
+    if (auto call = bridge::splitCallRequest(text); call && call->type == "call" && call->id) {
+      const json id = json::parse(*call->id);
+      bridge.callText(call->name.value_or(""), std::string(call->args), codec::text::Ascii::kEscape,
+                      [this, id](std::string reply) {
+                        evalScript("window.__cuvelo_host&&window.__cuvelo_host.resolve(" +
+                                   id.dump(-1, ' ', true) + "," + reply + ")");
+                      });
+      return;
+    }
     json msg = json::parse(text, nullptr, false);
     if (msg.is_discarded() || !msg.is_object()) return;
     const std::string type = msg.value("type", "");
