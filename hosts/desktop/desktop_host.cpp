@@ -1,4 +1,5 @@
 #include "hosts/desktop/desktop_host.h"
+#include "hosts/desktop/script_message.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -137,21 +138,20 @@ struct DesktopHost::Impl {
                       });
       return;
     }
-    json msg = json::parse(text, nullptr, false);
-    if (msg.is_discarded() || !msg.is_object()) return;
-    const std::string type = msg.value("type", "");
-    const std::string name = msg.value("name", "");
-    if (type == "call" && msg.contains("id")) {
-      const json id = msg["id"];
-      bridge.call(name, msg.value("args", json()), [this, id](bridge::Reply reply) {
-        // Replace, not throw: a reply may carry text from vMix or a file that is not UTF-8.
-        evalScript("window.__cuvelo_host&&window.__cuvelo_host.resolve(" + id.dump(-1, ' ', true) +
-                   "," + reply.toJson().dump(-1, ' ', true, json::error_handler_t::replace) + ")");
-      });
-    } else if (type == "emit" && !name.empty()) {
-      bridge::EventBus::Value value;
-      if (msg.contains("value")) value = msg["value"];
-      bridge.events().deliverFromUi(name, std::move(value));
+    auto msg = readScriptMessage(text);
+    if (!msg) return;
+    if (msg->type == "call") {
+      bridge.call(msg->name, std::move(msg->value).value_or(json()),
+                  [this, id = msg->id](bridge::Reply reply) {
+                    // Replace, not throw: a reply may carry text from vMix or a file that is not
+                    // UTF-8.
+                    evalScript("window.__cuvelo_host&&window.__cuvelo_host.resolve(" +
+                               id.dump(-1, ' ', true) + "," +
+                               reply.toJson().dump(-1, ' ', true, json::error_handler_t::replace) +
+                               ")");
+                  });
+    } else {
+      bridge.events().deliverFromUi(msg->name, std::move(msg->value));
     }
   }
 };
