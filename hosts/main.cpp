@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "hosts/browser/browser_host.h"
 #include "hosts/desktop/desktop_host.h"
+#include "platform/heap.h"
 #include "platform/linux/folders_linux.h"
 #include "platform/single_instance.h"
 
@@ -118,8 +119,11 @@ int serve(app::App& app, bridge::Bridge& bridge, hosts::BrowserHost& host, int p
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: an arena a thread has taken stays its own.
+  const char* heap = platform::boundHeapGrowth();
   std::vector<std::string> args(argv, argv + argc);
   app::printStartLines(args, std::cout);
+  std::cout << heap << std::endl;
   auto options = parseOptions(args);
   if (!options) {
     std::cerr << "Error: " << options.error().message() << std::endl;
