@@ -187,6 +187,12 @@ Result<int> createLockedTemp(int dir_fd, std::string_view prefix, unsigned mode,
 
 Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                              unsigned mode, ModeRule rule) {
+  return writeFileAtomically(
+      path, [content](const ContentSink& sink) { sink(content); }, mode, rule);
+}
+
+Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWriter& produce,
+                             unsigned mode, ModeRule rule) {
   auto resolved = resolveWriteTarget(path);
   if (!resolved) return std::unexpected(resolved.error());
   const std::filesystem::path& target = *resolved;
@@ -223,8 +229,13 @@ Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view
         return std::unexpected(osError("chmod", path, errno));
       }
     }
-    size_t written = 0;
-    if (auto w = writeAll(*fd, content, path, written); !w) return w;
+    Result<> written;
+    produce([&](std::string_view piece) {
+      size_t count = 0;
+      if (written) written = writeAll(*fd, piece, path, count);
+      return written.has_value();
+    });
+    if (!written) return written;
     if (::fsync(*fd) != 0) return std::unexpected(osError("sync", path, errno));
     if (::renameat(dir_fd, tmp.c_str(), dir_fd, target_name.c_str()) != 0) {
       return std::unexpected(osError("rename", path, errno));
