@@ -47,7 +47,8 @@ Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view
 // The same, with the content handed over in pieces as it is made, so that a large file never
 // has to exist as one whole text in memory. `produce` calls the sink with each piece in order;
 // the sink answers false once a write failed (the producer may stop then: later pieces are
-// dropped, and the file is left as it was).
+// dropped, and the file is left as it was). An exception out of `produce` leaves the file as it
+// was too, and the temporary removed, before it goes on to the caller.
 using ContentSink = std::function<bool(std::string_view piece)>;
 using ContentWriter = std::function<void(const ContentSink& sink)>;
 Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWriter& produce,

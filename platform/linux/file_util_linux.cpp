@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -213,6 +214,7 @@ Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWri
     return std::unexpected(fd.error());
   }
 
+  std::exception_ptr thrown;
   auto result = [&]() -> Result<> {
     if (rule == ModeRule::Exactly) {
       if (::fchmod(*fd, static_cast<mode_t>(mode)) != 0) {
@@ -230,11 +232,17 @@ Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWri
       }
     }
     Result<> written;
-    produce([&](std::string_view piece) {
-      size_t count = 0;
-      if (written) written = writeAll(*fd, piece, path, count);
-      return written.has_value();
-    });
+    try {
+      produce([&](std::string_view piece) {
+        size_t count = 0;
+        if (written) written = writeAll(*fd, piece, path, count);
+        return written.has_value();
+      });
+    } catch (...) {
+      // Thrown again once the temporary file is gone: the old file stays as it was.
+      thrown = std::current_exception();
+      return std::unexpected(Error("write " + path.string() + ": interrupted"));
+    }
     if (!written) return written;
     if (::fsync(*fd) != 0) return std::unexpected(osError("sync", path, errno));
     if (::renameat(dir_fd, tmp.c_str(), dir_fd, target_name.c_str()) != 0) {
@@ -250,6 +258,7 @@ Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWri
     removeStaleTempFiles(dir_fd, prefix);
   }
   ::close(dir_fd);
+  if (thrown) std::rethrow_exception(thrown);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <stdexcept>
 
 #include "tests/support/fakes.h"
 
@@ -147,6 +148,15 @@ TEST(AtomicFile, WritesContentHandedOverInPiecesInOrder) {
     }
   };
   ASSERT_TRUE(writeFileAtomically(file, pieces));
+  EXPECT_EQ(*readWholeFile(file), "name: Show\ncues:\n    - id: a\n");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"show.cuvelo"}) << "temporary left";
+
+  // A producer that throws half-way: the exception reaches the caller, the file is unchanged.
+  const ContentWriter throwing = [](const ContentSink& sink) {
+    sink("name: Half\n");
+    throw std::runtime_error("out of memory");
+  };
+  EXPECT_THROW((void)writeFileAtomically(file, throwing), std::runtime_error);
   EXPECT_EQ(*readWholeFile(file), "name: Show\ncues:\n    - id: a\n");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"show.cuvelo"}) << "temporary left";
 }
