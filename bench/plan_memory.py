@@ -18,6 +18,7 @@ compare:
     jemalloc, mimalloc   the glibc variant with that allocator preloaded (when installed)
 
     python3 bench/plan_memory.py [--build build] [--cues 2000] [--rounds 50] [--variants a,b]
+                                 [--extra NAME:VAR=VALUE,...]
 
 Prints a table; the ratio columns are against the first load of the same host and against the
 call times of the "glibc" variant.
@@ -203,8 +204,9 @@ def main():
         chosen = [v for v in chosen if v[0] in wanted]
     for extra in opts.extra:
         name, _, assignments = extra.partition(":")
-        chosen.append((name, dict([a.split("=", 1) for a in assignments.split(",")],
-                                  CUVELO_MALLOC_DEFAULTS="1")))
+        # A comma before the next NAME= separates assignments; others belong to the value.
+        pairs = [a.split("=", 1) for a in re.split(r",(?=[A-Z_][A-Z0-9_]*=)", assignments)]
+        chosen.append((name, dict(pairs, CUVELO_MALLOC_DEFAULTS="1")))
     base_env = {k: v for k, v in os.environ.items()
                 if k not in ("MALLOC_ARENA_MAX", "LD_PRELOAD", "CUVELO_MALLOC_DEFAULTS")}
     results = []

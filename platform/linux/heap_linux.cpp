@@ -16,7 +16,8 @@ const char* boundHeapGrowth() {
   // own, up to eight per core, and an arena returns only the free memory at its top: after a
   // few plan calls on different workers each holds a plan's worth. The calls that allocate
   // much run one at a time (the page waits for each), so sharing one arena costs them nothing
-  // measurable; with two arenas the same run ends at 1.4 times the first load, with four at 2.1.
+  // measurable; with two arenas the same run ends at 1.3 to 1.4 times the first load, with four
+  // at 2.1.
   const bool arenas = ::mallopt(M_ARENA_MAX, 1) == 1;
   // Blocks from 1 MiB (a file's text, a JSON reply) mapped apart and unmapped when freed. By
   // default glibc raises this threshold each time such a block is freed, up to 32 MiB, after
