@@ -9,24 +9,30 @@ commands each through SavePlanToPath, then reads the host's VmRSS (/proc/<pid>/s
     after 50 more loads,
     after 50 SavePlanToPath of it,
 
-with the p50 of each call. One host is started per variant, in the same run, so the figures
-compare:
+each 1.5 s after the last call (--settle: the program hands freed pages back within a second),
+with the p50 of each call, and the p50 and p99 of a SendVmixCommand press made every 5 ms from
+another process while the loads run (an allocator with one lock for every thread makes the
+press wait behind a plan being loaded). One host is started per variant, in the same run:
 
-    as built      the program as it is
-    glibc         CUVELO_MALLOC_DEFAULTS=1: glibc's own arena settings (the program before)
-    arenas=1, 2   the glibc variant with MALLOC_ARENA_MAX set from outside
-    jemalloc, mimalloc   the glibc variant with that allocator preloaded (when installed)
+    as built            the program as it is: jemalloc, freed pages returned within a second
+    jemalloc defaults   MALLOC_CONF with jemalloc's own decay (freed pages kept for 10 s)
+    glibc               build/bench/cuvelo_system_heap, the program without jemalloc: glibc's
+                        allocator with its defaults (the program before)
+    glibc arenas=1, 2   the same with MALLOC_ARENA_MAX
+    mimalloc            preloaded into that one, with its defaults (when installed)
 
     python3 bench/plan_memory.py [--build build] [--cues 2000] [--rounds 50] [--variants a,b]
                                  [--extra NAME:VAR=VALUE,...]
 
-Prints a table; the ratio columns are against the first load of the same host and against the
-call times of the "glibc" variant.
+build/bench/cuvelo_system_heap comes with the benchmarks' build. Prints a table; the ratio
+columns are against the first load of the same host and against the call times of the "glibc"
+variant.
 """
 
 import argparse
 import http.client
 import json
+import multiprocessing
 import os
 import re
 import shutil
@@ -39,19 +45,18 @@ import time
 
 TIMEOUT = 60.0
 
-PRELOADS = {
-    "jemalloc": "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2",
-    "mimalloc": "/usr/lib/x86_64-linux-gnu/libmimalloc.so.2",
-}
+MIMALLOC = "/usr/lib/x86_64-linux-gnu/libmimalloc.so.2"
+SYSTEM = os.path.join("bench", "cuvelo_system_heap")  # the program without jemalloc
 
 
 def variants():
-    glibc = {"CUVELO_MALLOC_DEFAULTS": "1"}
-    out = [("as built", {}), ("glibc", glibc)]
-    out += [(f"arenas={n}", dict(glibc, MALLOC_ARENA_MAX=str(n))) for n in (1, 2)]
-    for name, lib in PRELOADS.items():
-        if os.path.exists(lib):
-            out.append((name, dict(glibc, LD_PRELOAD=lib)))
+    """(name, program under the build folder, environment)."""
+    out = [("as built", "cuvelo", {}),
+           ("jemalloc defaults", "cuvelo", {"MALLOC_CONF": "background_thread:false,dirty_decay_ms:10000,muzzy_decay_ms:0"}),
+           ("glibc", SYSTEM, {})]
+    out += [(f"glibc arenas={n}", SYSTEM, {"MALLOC_ARENA_MAX": str(n)}) for n in (1, 2)]
+    if os.path.exists(MIMALLOC):
+        out.append(("mimalloc", SYSTEM, {"LD_PRELOAD": MIMALLOC}))
     return out
 
 
@@ -126,7 +131,25 @@ class Host:
             raise RuntimeError(f"{name}: {reply.get('error')}")
 
 
-def measure(build, env, plan_text, rounds):
+def press_loop(port, token, stop, out):
+    """SendVmixCommand every 5 ms on a connection of its own until `stop` is set."""
+    host = Host(port, token)
+    body = json.dumps({"name": "SendVmixCommand", "args": ["main", "Cut", {"Input": "1"}]})
+    times = []
+    while not stop.is_set():
+        t = time.perf_counter()
+        host.call("SendVmixCommand", body)
+        times.append((time.perf_counter() - t) * 1000.0)
+        time.sleep(0.005)
+    out.put(times)
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100.0 * (len(values) - 1))))]
+
+
+def measure(build, program, env, plan_text, rounds, settle):
     root = tempfile.mkdtemp(prefix="cuvelo-memory-")
     env = dict(env)
     for key, sub in [("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"), ("XDG_CONFIG_HOME", "config"),
@@ -146,7 +169,7 @@ def measure(build, env, plan_text, rounds):
             f.write(f"vmix_main:\n  ip: 127.0.0.1\n  port: {m.group(1)}\n  enabled: true\n"
                     "  use_mock_file: false\n  mock_file_path: \"\"\nsnapshot_proxy_enabled: false\n")
         os.chmod(os.path.join(config, "config.yaml"), 0o600)
-        app, m = start([os.path.join(build, "cuvelo"), "--serve", "--port", "0"], env,
+        app, m = start([os.path.join(build, program), "--serve", "--port", "0"], env,
                        r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)")
         procs.append(app)
         host = Host(int(m.group(1)), m.group(2))
@@ -158,7 +181,7 @@ def measure(build, env, plan_text, rounds):
         started = rss_mb(app.pid)
         host.call("SavePlanToPath", save)
         host.call("LoadPlanFromPath", load)
-        time.sleep(0.2)
+        time.sleep(settle)
         first = rss_mb(app.pid)
 
         def timed(name, body):
@@ -169,14 +192,23 @@ def measure(build, env, plan_text, rounds):
                 out.append((time.perf_counter() - t) * 1000.0)
             return out
 
+        stop = multiprocessing.Event()
+        pressed = multiprocessing.Queue()
+        presser = multiprocessing.Process(target=press_loop,
+                                          args=(int(m.group(1)), m.group(2), stop, pressed))
+        presser.start()
         loads = timed("LoadPlanFromPath", load)
-        time.sleep(0.2)
+        stop.set()
+        presses = pressed.get(timeout=TIMEOUT)
+        presser.join()
+        time.sleep(settle)
         after_loads = rss_mb(app.pid)
         saves = timed("SavePlanToPath", save)
-        time.sleep(0.2)
+        time.sleep(settle)
         after_saves = rss_mb(app.pid)
         return {"start": started, "first": first, "loads": after_loads, "saves": after_saves,
-                "load_ms": statistics.median(loads), "save_ms": statistics.median(saves)}
+                "load_ms": statistics.median(loads), "save_ms": statistics.median(saves),
+                "press_p50": statistics.median(presses), "press_p99": percentile(presses, 99)}
     finally:
         for p in reversed(procs):
             p.send_signal(signal.SIGTERM)
@@ -192,9 +224,11 @@ def main():
     ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     ap.add_argument("--cues", type=int, default=2000)
     ap.add_argument("--rounds", type=int, default=50)
+    ap.add_argument("--settle", type=float, default=1.5,
+                    help="seconds from the last call to reading the memory")
     ap.add_argument("--variants", help="comma-separated names of the variants to run")
     ap.add_argument("--extra", action="append", default=[], metavar="NAME:VAR=VALUE,...",
-                    help="one more variant: the glibc one with these variables set")
+                    help="one more variant: the program with these variables set")
     opts = ap.parse_args()
     build = os.path.abspath(opts.build)
     plan_text = json.dumps(make_plan(opts.cues, 5))
@@ -206,24 +240,27 @@ def main():
         name, _, assignments = extra.partition(":")
         # A comma before the next NAME= separates assignments; others belong to the value.
         pairs = [a.split("=", 1) for a in re.split(r",(?=[A-Z_][A-Z0-9_]*=)", assignments)]
-        chosen.append((name, dict(pairs, CUVELO_MALLOC_DEFAULTS="1")))
+        chosen.append((name, "cuvelo", dict(pairs)))
     base_env = {k: v for k, v in os.environ.items()
-                if k not in ("MALLOC_ARENA_MAX", "LD_PRELOAD", "CUVELO_MALLOC_DEFAULTS")}
+                if k not in ("MALLOC_ARENA_MAX", "LD_PRELOAD", "MALLOC_CONF")}
     results = []
-    for name, extra in chosen:
-        results.append((name, measure(build, dict(base_env, **extra), plan_text, opts.rounds)))
+    for name, program, extra in chosen:
+        results.append((name, measure(build, program, dict(base_env, **extra), plan_text,
+                                      opts.rounds, opts.settle)))
         r = results[-1][1]
         print(f"  {name}: first load {r['first']:.0f} MB, after loads {r['loads']:.0f} MB, "
               f"after saves {r['saves']:.0f} MB", file=sys.stderr)
 
     reference = dict(results).get("glibc", results[0][1])
     print(f"{opts.cues} cues, {opts.rounds} loads then {opts.rounds} saves; resident memory in MB")
-    print(f"{'variant':10s} {'start':>6s} {'1st load':>8s} {'+loads':>7s} {'+saves':>7s} "
-          f"{'end/1st':>7s} {'load p50':>9s} {'save p50':>9s} {'load/glibc':>10s} {'save/glibc':>10s}")
+    print(f"{'variant':18s} {'start':>6s} {'1st load':>8s} {'+loads':>7s} {'+saves':>7s} "
+          f"{'end/1st':>7s} {'load p50':>9s} {'save p50':>9s} {'load/glibc':>10s} {'save/glibc':>10s} "
+          f"{'press p50':>9s} {'press p99':>9s}")
     for name, r in results:
-        print(f"{name:10s} {r['start']:6.0f} {r['first']:8.0f} {r['loads']:7.0f} {r['saves']:7.0f} "
+        print(f"{name:18s} {r['start']:6.0f} {r['first']:8.0f} {r['loads']:7.0f} {r['saves']:7.0f} "
               f"{r['saves'] / r['first']:7.2f} {r['load_ms']:7.1f}ms {r['save_ms']:7.1f}ms "
-              f"{r['load_ms'] / reference['load_ms']:10.2f} {r['save_ms'] / reference['save_ms']:10.2f}")
+              f"{r['load_ms'] / reference['load_ms']:10.2f} {r['save_ms'] / reference['save_ms']:10.2f} "
+              f"{r['press_p50']:7.2f}ms {r['press_p99']:7.2f}ms")
     return 0
 
 

@@ -119,11 +119,9 @@ int serve(app::App& app, bridge::Bridge& bridge, hosts::BrowserHost& host, int p
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any thread starts: an arena a thread has taken stays its own.
-  const char* heap = platform::boundHeapGrowth();
   std::vector<std::string> args(argv, argv + argc);
   app::printStartLines(args, std::cout);
-  std::cout << heap << std::endl;
+  std::cout << platform::heapSettings() << std::endl;
   auto options = parseOptions(args);
   if (!options) {
     std::cerr << "Error: " << options.error().message() << std::endl;

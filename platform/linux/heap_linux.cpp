@@ -1,30 +1,42 @@
-#include <malloc.h>
+#include <jemalloc/jemalloc.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/heap.h"
 
+// jemalloc reads this at its first allocation, before main(). Pages freed by a large call go
+// back to the system within a second (by default ten: by then a few more loads have freed their
+// own, and the 50+50 run ends at five times the first load), from a thread of jemalloc's own,
+// so the calls do not wait on the returns. Returning them at once from the freeing thread
+// (dirty_decay_ms:0) keeps as little but makes a save a third slower. MALLOC_CONF in the
+// environment overrides this; the benchmark uses it for jemalloc's defaults.
+extern "C" {
+// NOLINTNEXTLINE: the name and type are jemalloc's interface.
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0";
+}
+
 namespace cuvelo::platform {
 
-const char* boundHeapGrowth() {
-  if (const char* keep = std::getenv("CUVELO_MALLOC_DEFAULTS");
-      keep && std::strcmp(keep, "1") == 0) {
-    return "Heap: glibc's default arenas (CUVELO_MALLOC_DEFAULTS=1)";
+const char* heapSettings() {
+  const char* version = nullptr;
+  std::size_t size = sizeof version;
+  if (mallctl("version", &version, &size, nullptr, 0) != 0) {
+    return "Heap: jemalloc does not answer; memory freed by large calls may stay";
   }
-  // One arena for every thread. glibc gives each thread that meets a locked arena one of its
-  // own, up to eight per core, and an arena returns only the free memory at its top: after a
-  // few plan calls on different workers each holds a plan's worth. The calls that allocate
-  // much run one at a time (the page waits for each), so sharing one arena costs them nothing
-  // measurable; with two arenas the same run ends at 1.3 to 1.4 times the first load, with four
-  // at 2.1.
-  const bool arenas = ::mallopt(M_ARENA_MAX, 1) == 1;
-  // Blocks from 1 MiB (a file's text, a JSON reply) mapped apart and unmapped when freed. By
-  // default glibc raises this threshold each time such a block is freed, up to 32 MiB, after
-  // which those blocks come from the arena and stay in the process; setting it fixes it.
-  const bool mapped = ::mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
-  if (arenas && mapped) return "Heap: one malloc arena, blocks from 1 MiB mapped apart";
-  return "Heap: the allocator refused its limits; memory freed by large calls may stay";
+  std::int64_t dirty = -1;
+  std::int64_t muzzy = -1;
+  bool background = false;
+  size = sizeof dirty;
+  mallctl("opt.dirty_decay_ms", &dirty, &size, nullptr, 0);
+  size = sizeof muzzy;
+  mallctl("opt.muzzy_decay_ms", &muzzy, &size, nullptr, 0);
+  size = sizeof background;
+  mallctl("opt.background_thread", &background, &size, nullptr, 0);
+  if (dirty == 1000 && muzzy == 0 && background) {
+    return "Heap: jemalloc, freed pages returned within a second";
+  }
+  return "Heap: jemalloc with other settings (MALLOC_CONF); freed pages may stay longer";
 }
 
 }  // namespace cuvelo::platform

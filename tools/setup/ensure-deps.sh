@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config make python3
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
-  libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev
+  libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev libjemalloc-dev
   libgtest-dev libbenchmark-dev clang-format
   xvfb xauth x11-utils x11-apps netpbm curl chromium fonts-dejavu-core fonts-noto-color-emoji
   fonts-noto-cjk
