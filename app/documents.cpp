@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 using bridge::json;
 using platform::DialogKind;
 
+// A plan's file written as its text is made, piece by piece: the whole text of a large plan
+// would be one more copy of it in memory.
+platform::ContentWriter planFileContent(const plan::Plan& plan) {
+  return [&plan](const platform::ContentSink& sink) { plan::writePlanYaml(plan, sink); };
+}
+
 constexpr size_t kMaxRecentFiles = 10;
 
 const std::vector<platform::FileFilter>& planFilters() {
@@ -377,7 +383,7 @@ Result<> Documents::savePlanToPath(const plan::Plan& plan, const std::string& pa
   auto repaired = plan::planPathForWriting(path);
   if (!repaired) return std::unexpected(repaired.error());
   const std::string final_path = absoluteFilePath(*repaired);
-  if (auto written = platform::writeFileAtomically(final_path, plan::writePlanYaml(stored), 0644);
+  if (auto written = platform::writeFileAtomically(final_path, planFileContent(stored), 0644);
       !written) {
     return written;
   }
@@ -514,7 +520,7 @@ Result<> Documents::savePlan(const plan::Plan& plan, const std::string& file_nam
   if (!file) return std::unexpected(file.error());
   plan::Plan stored = plan;
   stored.header.modified = plan::Timestamp::at(deps_.clock.now());
-  return platform::writeFileAtomically(*file, plan::writePlanYaml(stored), 0644);
+  return platform::writeFileAtomically(*file, planFileContent(stored), 0644);
 }
 
 Result<plan::Plan> Documents::loadPlan(const std::string& file_name) {

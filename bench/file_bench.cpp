@@ -3,16 +3,26 @@
 // folder) in the same run. The
 // writer's extra work is the link resolution, the lock on its temporary file and the sweep of the
 // folder for stale temporaries, so the folder holds some other files too (argument: how many).
+//
+// Then plan files of 500, 2,000 and 10,000 cues (five commands each) loaded and saved the way
+// the documents do it: load is the file read and parsed into the plan, save the plan written as
+// text and that text written through the shared writer; the text alone is timed apart, so that
+// the table separates the YAML from the disk. Compare the time per cue across the rows.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "plan/plan_yaml.h"
+#include "plan/timeline.h"
 #include "platform/file_util.h"
 
 namespace {
@@ -75,6 +85,158 @@ void BM_BareReplace(benchmark::State& state) {
 
 BENCHMARK(BM_SharedWriter)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReplace)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------
+
+using namespace cuvelo::plan;
+
+VmixCommand command(int cue, int index) {
+  const std::string key =
+      "3c6f0a52-8d0e-4a57-9c64-" + std::to_string(100000000000LL + cue * 10 + index);
+  VmixCommand c;
+  c.id = "cmd_17645808" + std::to_string(cue * 10 + index);
+  c.name = "Camera " + std::to_string(index + 1);
+  c.vmix_command = index == 0 ? "Cut" : "OverlayInput1In";
+  c.vmix_input = key;
+  c.vmix_input_data = {{"key", key},        {"number", index + 1}, {"title", c.name},
+                       {"type", "Capture"}, {"state", "Running"},  {"duration", 0},
+                       {"position", 0},     {"loop", false},       {"muted", true},
+                       {"volume", 100}};
+  if (index == 2) c.params = {{"Duration", "500"}};
+  c.description = "Cut to " + c.name;
+  c.category = index == 0 ? "transition" : "overlay";
+  c.api_call = "Function=" + c.vmix_command + "&Input=" + key;
+  c.created = "2025-12-01T09:20:11.123Z";
+  c.input_title = c.name;
+  c.input_key = key;
+  c.saved_duration_ms = 5000;
+  return c;
+}
+
+Plan planOf(std::int64_t cues) {
+  Plan plan;
+  plan.name = "Benchmark Show";
+  plan.header.sendung = "BENCHMARK";
+  plan.header.von = "16:30:00";
+  plan.header.termine = {"Aufbau, Technikprobe : 15:00 - 15:30 Uhr"};
+  plan.header.created = Timestamp::now();
+  plan.header.modified = plan.header.created;
+  for (int i = 0; i < cues; ++i) {
+    CueItem cue;
+    cue.id = "cue_1764580502_" + std::to_string(i);
+    cue.laenge = "02:30";
+    cue.live_grafik = "Segment " + std::to_string(i + 1);
+    cue.live_grafik_color = i % 3 == 0 ? "Blau" : "";
+    cue.beitrag = "Beitrag über das Thema " + std::to_string(i);
+    cue.sendeort = "Studio 1";
+    cue.vmix_effect = "CUT";
+    cue.banner = Banner{false, "", 10, "", ""};
+    cue.notes = i % 10 == 0 ? "Achtung: Wechsel\nzur Außenstelle" : "";
+    for (int k = 0; k < 5; ++k) cue.vmix_commands.push_back(command(i, k));
+    cue.cue_overlays = {{1, ""}};
+    plan.cues.push_back(std::move(cue));
+  }
+  return recalculateTimeline(std::move(plan));
+}
+
+void perCue(benchmark::State& state) {
+  state.counters["per_cue"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Each iteration takes the next of several copies, 10,000 cues in all for every size, so that a
+// small plan is not read from the caches where the last iteration left it: a plan being saved
+// has just been decoded from the page's JSON, a file being loaded has just been read.
+std::int64_t copiesFor(std::int64_t cues) {
+  return std::max<std::int64_t>(1, 10000 / cues);
+}
+
+struct PlanFiles {
+  Folder folder{0};
+  std::vector<fs::path> files;
+  explicit PlanFiles(std::int64_t cues) {
+    for (std::int64_t i = 0; i < copiesFor(cues); ++i) {
+      files.push_back(folder.path / ("show-" + std::to_string(i) + ".cuvelo"));
+      (void)cuvelo::platform::writeFileAtomically(files.back(), writePlanYaml(planOf(cues)));
+    }
+  }
+};
+
+std::vector<Plan> plansOf(std::int64_t cues) {
+  std::vector<Plan> plans;
+  for (std::int64_t i = 0; i < copiesFor(cues); ++i) plans.push_back(planOf(cues));
+  return plans;
+}
+
+void BM_LoadPlanFile(benchmark::State& state) {
+  const PlanFiles files(state.range(0));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    auto text = cuvelo::platform::readWholeFile(files.files[next++ % files.files.size()]);
+    auto plan = readPlanYaml(*text);
+    if (!plan) state.SkipWithError(plan.error().message().c_str());
+    benchmark::DoNotOptimize(plan);
+  }
+  perCue(state);
+}
+
+// How the documents saved a plan before: its whole text first, then that through the writer.
+void BM_SavePlanFileAsOneText(benchmark::State& state) {
+  const Folder folder(0);
+  const fs::path file = folder.path / "show.cuvelo";
+  const std::vector<Plan> plans = plansOf(state.range(0));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const Plan& plan = plans[next++ % plans.size()];
+    if (!cuvelo::platform::writeFileAtomically(file, writePlanYaml(plan))) {
+      state.SkipWithError("write failed");
+    }
+  }
+  perCue(state);
+}
+
+// How they save it now: the text handed to the file in pieces as it is made.
+void BM_SavePlanFile(benchmark::State& state) {
+  const Folder folder(0);
+  const fs::path file = folder.path / "show.cuvelo";
+  const std::vector<Plan> plans = plansOf(state.range(0));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const Plan& plan = plans[next++ % plans.size()];
+    const auto written = cuvelo::platform::writeFileAtomically(
+        file, [&plan](const cuvelo::platform::ContentSink& sink) { writePlanYaml(plan, sink); });
+    if (!written) state.SkipWithError("write failed");
+  }
+  perCue(state);
+}
+
+// The text alone, both ways, without the disk.
+void BM_WritePlanText(benchmark::State& state) {
+  const std::vector<Plan> plans = plansOf(state.range(0));
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(writePlanYaml(plans[next++ % plans.size()]));
+  perCue(state);
+}
+
+void BM_WritePlanPieces(benchmark::State& state) {
+  const std::vector<Plan> plans = plansOf(state.range(0));
+  std::size_t next = 0;
+  std::size_t bytes = 0;
+  const std::function<bool(std::string_view)> count = [&bytes](std::string_view piece) {
+    bytes += piece.size();
+    return true;
+  };
+  for (auto _ : state) writePlanYaml(plans[next++ % plans.size()], count);
+  benchmark::DoNotOptimize(bytes);
+  perCue(state);
+}
+
+BENCHMARK(BM_LoadPlanFile)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePlanFileAsOneText)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePlanFile)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlanText)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlanPieces)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "hosts/browser/browser_host.h"
 #include "hosts/desktop/desktop_host.h"
+#include "platform/heap.h"
 #include "platform/linux/folders_linux.h"
 #include "platform/single_instance.h"
 
@@ -120,6 +121,7 @@ int serve(app::App& app, bridge::Bridge& bridge, hosts::BrowserHost& host, int p
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   app::printStartLines(args, std::cout);
+  std::cout << platform::heapSettings() << std::endl;
   auto options = parseOptions(args);
   if (!options) {
     std::cerr << "Error: " << options.error().message() << std::endl;

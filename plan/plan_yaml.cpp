@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 #include "core/utf8.h"
@@ -361,7 +362,14 @@ std::optional<std::size_t> firstInvalidUtf8Line(std::string_view text) {
 class Writer {
  public:
   explicit Writer(std::size_t expected_size) { out_.reserve(expected_size); }
+  // Hands the text to `sink` in pieces of about `piece_bytes` (a line may carry a piece past
+  // it), keeping one piece in memory instead of the whole file.
+  Writer(const std::function<bool(std::string_view)>& sink, std::size_t piece_bytes)
+      : sink_(&sink), piece_bytes_(piece_bytes) {
+    out_.reserve(piece_bytes + 4096);
+  }
   std::string take() { return std::move(out_); }
+  void finish() { flush(); }
 
   template <class R>
   void record(const R& value, int indent) {
@@ -373,8 +381,14 @@ class Writer {
   }
 
  private:
+  void flush() {
+    if (!out_.empty() && !failed_) failed_ = !(*sink_)(out_);
+    out_.clear();
+  }
+
   // Starts a line at `indent`, unless the line already holds "- " for this node.
   void startLine(int indent) {
+    if (sink_ != nullptr && out_.size() >= piece_bytes_) flush();
     if (continue_line_) {
       continue_line_ = false;
       return;
@@ -658,6 +672,9 @@ class Writer {
 
   std::string out_;
   bool continue_line_ = false;
+  const std::function<bool(std::string_view)>* sink_ = nullptr;
+  std::size_t piece_bytes_ = 0;
+  bool failed_ = false;  // the sink refused a piece: the rest is dropped
 };
 
 }  // namespace
@@ -692,6 +709,13 @@ std::string writePlanYaml(const Plan& plan) {
   Writer writer(4096 + plan.cues.size() * 4096);
   writer.record(plan, 0);
   return writer.take();
+}
+
+void writePlanYaml(const Plan& plan, const std::function<bool(std::string_view)>& sink,
+                   std::size_t piece_bytes) {
+  Writer writer(sink, std::max<std::size_t>(piece_bytes, 1));
+  writer.record(plan, 0);
+  writer.finish();
 }
 
 }  // namespace cuvelo::plan

@@ -3,6 +3,8 @@
 // The plan file: one YAML document holding the Plan record under the YAML keys of
 // plan_fields.h.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +30,13 @@ Result<Plan> readPlanYaml(std::string_view text);
 // Writes a plan document: keys in record order, free maps sorted, four spaces per level,
 // block sequences, empty text as "", text that would read as another type quoted.
 std::string writePlanYaml(const Plan& plan);
+
+// The same text handed to `sink` in pieces of about `piece_bytes` as it is written, so that a
+// plan being saved never exists as one whole text too (a 10,000-cue plan is 48 MB of it, and
+// building that string costs more per cue the larger it gets). The pieces stop once the sink
+// answers false. Fits platform::writeFileAtomically's ContentWriter.
+inline constexpr std::size_t kPlanYamlPiece = 256 * 1024;
+void writePlanYaml(const Plan& plan, const std::function<bool(std::string_view)>& sink,
+                   std::size_t piece_bytes = kPlanYamlPiece);
 
 }  // namespace cuvelo::plan

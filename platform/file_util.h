@@ -4,6 +4,7 @@
 // own: "<op> <path>: <reason>", e.g. "open /x/config.yaml: No such file or directory".
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,16 @@ enum class ModeRule {
 // Errors name `path` as asked, never the temporary file: "create /x/show.cuvelo: Permission
 // denied".
 Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                             unsigned mode = 0644, ModeRule rule = ModeRule::KeepExisting);
+
+// The same, with the content handed over in pieces as it is made, so that a large file never
+// has to exist as one whole text in memory. `produce` calls the sink with each piece in order;
+// the sink answers false once a write failed (the producer may stop then: later pieces are
+// dropped, and the file is left as it was). An exception out of `produce` leaves the file as it
+// was too, and the temporary removed, before it goes on to the caller.
+using ContentSink = std::function<bool(std::string_view piece)>;
+using ContentWriter = std::function<void(const ContentSink& sink)>;
+Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWriter& produce,
                              unsigned mode = 0644, ModeRule rule = ModeRule::KeepExisting);
 
 // The file a write to `path` ends up in: symbolic links followed to the end of the chain, also

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace cuvelo::plan {
 namespace {
@@ -365,6 +368,67 @@ TEST(PlanYaml, WritingIsStableAcrossRoundTrips) {
   ASSERT_TRUE(read) << read.error().message() << "\n" << once;
   EXPECT_EQ(*read, bigger);
   EXPECT_EQ(writePlanYaml(*read), once);
+}
+
+// Saving hands the text over in pieces as it is made; the pieces must add up to the very text
+// writePlanYaml returns whole, byte for byte, wherever they are cut: in a key, a quoted text, a
+// literal block, between a dash and its first key. Every plan document of the repository, and
+// one large enough for the default piece size to cut it many times.
+TEST(PlanYaml, ThePiecesOfASavedPlanAddUpToItsWholeText) {
+  std::vector<std::pair<std::string, Plan>> plans;
+  for (const char* folder : {CUVELO_PLAN_TEST_DATA, CUVELO_FUZZ_DATA "/corpus/plan_yaml",
+                             CUVELO_FUZZ_DATA "/regressions/plan_yaml"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      if (auto plan = readPlanYaml(text.str())) plans.emplace_back(entry.path().string(), *plan);
+    }
+  }
+  ASSERT_GE(plans.size(), 10u);
+  Plan large = *readPlanYaml(readFixture("every_field.cuvelo"));
+  large.header.custom_logo = "<svg>\n  <rect width=\"10\"/>\n</svg>\n";
+  for (int i = 0; large.cues.size() < 600; ++i) {
+    CueItem cue = large.cues.front();
+    cue.id = "cue_" + std::to_string(i);
+    cue.notes = "Line one\nline \"two\": " + std::to_string(i);
+    large.cues.push_back(cue);
+  }
+  plans.emplace_back("600 cues", large);
+
+  for (const auto& [name, plan] : plans) {
+    const std::string whole = writePlanYaml(plan);
+    for (const std::size_t piece_bytes :
+         {std::size_t{1}, std::size_t{7}, std::size_t{4096}, kPlanYamlPiece}) {
+      std::string joined;
+      std::size_t pieces = 0;
+      writePlanYaml(
+          plan,
+          [&](std::string_view piece) {
+            EXPECT_FALSE(piece.empty());
+            joined += piece;
+            ++pieces;
+            return true;
+          },
+          piece_bytes);
+      EXPECT_EQ(joined, whole) << name << ", pieces of " << piece_bytes;
+      if (whole.size() > 2 * piece_bytes) {
+        EXPECT_GT(pieces, 2u) << name;
+      }
+    }
+  }
+  ASSERT_GT(writePlanYaml(large).size(), 4 * kPlanYamlPiece) << "not cut by the default size";
+
+  // A sink that refuses (a full disk) gets nothing more.
+  std::size_t offered = 0;
+  writePlanYaml(
+      large,
+      [&](std::string_view) {
+        ++offered;
+        return false;
+      },
+      4096);
+  EXPECT_EQ(offered, 1u);
 }
 
 }  // namespace

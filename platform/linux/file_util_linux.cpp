@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -187,6 +188,12 @@ Result<int> createLockedTemp(int dir_fd, std::string_view prefix, unsigned mode,
 
 Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                              unsigned mode, ModeRule rule) {
+  return writeFileAtomically(
+      path, [content](const ContentSink& sink) { sink(content); }, mode, rule);
+}
+
+Result<> writeFileAtomically(const std::filesystem::path& path, const ContentWriter& produce,
+                             unsigned mode, ModeRule rule) {
   auto resolved = resolveWriteTarget(path);
   if (!resolved) return std::unexpected(resolved.error());
   const std::filesystem::path& target = *resolved;
@@ -207,6 +214,7 @@ Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view
     return std::unexpected(fd.error());
   }
 
+  std::exception_ptr thrown;
   auto result = [&]() -> Result<> {
     if (rule == ModeRule::Exactly) {
       if (::fchmod(*fd, static_cast<mode_t>(mode)) != 0) {
@@ -223,8 +231,19 @@ Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view
         return std::unexpected(osError("chmod", path, errno));
       }
     }
-    size_t written = 0;
-    if (auto w = writeAll(*fd, content, path, written); !w) return w;
+    Result<> written;
+    try {
+      produce([&](std::string_view piece) {
+        size_t count = 0;
+        if (written) written = writeAll(*fd, piece, path, count);
+        return written.has_value();
+      });
+    } catch (...) {
+      // Thrown again once the temporary file is gone: the old file stays as it was.
+      thrown = std::current_exception();
+      return std::unexpected(Error("write " + path.string() + ": interrupted"));
+    }
+    if (!written) return written;
     if (::fsync(*fd) != 0) return std::unexpected(osError("sync", path, errno));
     if (::renameat(dir_fd, tmp.c_str(), dir_fd, target_name.c_str()) != 0) {
       return std::unexpected(osError("rename", path, errno));
@@ -239,6 +258,7 @@ Result<> writeFileAtomically(const std::filesystem::path& path, std::string_view
     removeStaleTempFiles(dir_fd, prefix);
   }
   ::close(dir_fd);
+  if (thrown) std::rethrow_exception(thrown);
   return result;
 }
 

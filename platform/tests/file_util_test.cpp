@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <stdexcept>
 
 #include "tests/support/fakes.h"
 
@@ -137,26 +138,66 @@ TEST(AtomicFile, ASuccessfulWriteRemovesOnlyStaleTemporariesOfItsOwnTarget) {
   EXPECT_EQ(*readWholeFile(file), "after\n");
 }
 
-TEST(AtomicFile, AFailingWriteLeavesThePreviousFileIntact) {
+TEST(AtomicFile, WritesContentHandedOverInPiecesInOrder) {
   cuvelo::testing::TempDir dir;
   const auto file = dir.path() / "show.cuvelo";
   ASSERT_TRUE(writeFileAtomically(file, "the plan as it was\n"));
-
-  // A full disk, as far as this process is concerned: writes past 4 KiB fail.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto result = writeFileAtomically(file, std::string(64 * 1024, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
-
-  ASSERT_FALSE(result);
-  EXPECT_NE(result.error().message().find("write"), std::string::npos) << result.error().message();
-  EXPECT_EQ(*readWholeFile(file), "the plan as it was\n");
+  const ContentWriter pieces = [](const ContentSink& sink) {
+    for (const char* piece : {"name: Show\n", "", "cues:\n", "    - id: a\n"}) {
+      EXPECT_TRUE(sink(piece));
+    }
+  };
+  ASSERT_TRUE(writeFileAtomically(file, pieces));
+  EXPECT_EQ(*readWholeFile(file), "name: Show\ncues:\n    - id: a\n");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"show.cuvelo"}) << "temporary left";
+
+  // A producer that throws half-way: the exception reaches the caller, the file is unchanged.
+  const ContentWriter throwing = [](const ContentSink& sink) {
+    sink("name: Half\n");
+    throw std::runtime_error("out of memory");
+  };
+  EXPECT_THROW((void)writeFileAtomically(file, throwing), std::runtime_error);
+  EXPECT_EQ(*readWholeFile(file), "name: Show\ncues:\n    - id: a\n");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"show.cuvelo"}) << "temporary left";
+}
+
+TEST(AtomicFile, AFailingWriteLeavesThePreviousFileIntact) {
+  // The whole text at once, and the same in pieces of 3 KiB: the second piece meets the full
+  // disk, its sink answers false and drops what follows.
+  const std::string text(64 * 1024, 'x');
+  std::vector<bool> answers;
+  const ContentWriter pieces = [&](const ContentSink& sink) {
+    for (std::size_t at = 0; at < text.size(); at += 3072) {
+      answers.push_back(sink(std::string_view(text).substr(at, 3072)));
+    }
+  };
+  for (const bool in_pieces : {false, true}) {
+    SCOPED_TRACE(in_pieces ? "in pieces" : "whole");
+    cuvelo::testing::TempDir dir;
+    const auto file = dir.path() / "show.cuvelo";
+    ASSERT_TRUE(writeFileAtomically(file, "the plan as it was\n"));
+
+    // A full disk, as far as this process is concerned: writes past 4 KiB fail.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result =
+        in_pieces ? writeFileAtomically(file, pieces) : writeFileAtomically(file, text);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message().find("write"), std::string::npos)
+        << result.error().message();
+    EXPECT_EQ(*readWholeFile(file), "the plan as it was\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"show.cuvelo"}) << "temporary left";
+  }
+  ASSERT_GE(answers.size(), 3u);
+  EXPECT_TRUE(answers[0]);
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), true), 1) << "pieces after the failure";
 }
 
 TEST(AtomicFile, ErrorsNameTheFileAskedForWithTheSystemsReason) {

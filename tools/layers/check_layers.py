@@ -51,6 +51,7 @@ BELOW = {
 LIBRARY_LAYER = {
     "cuvelo_core": "core",
     "cuvelo_platform": "platform",
+    "cuvelo_heap": "platform",
     "cuvelo_net": "net",
     "cuvelo_bridge": "bridge",
     "cuvelo_app": "app",

@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config make python3
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
-  libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev libstb-dev
+  libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev libstb-dev libjemalloc-dev
   # Thumbnails: input stills shrunk and list items pictured and measured by ffmpeg and ffprobe.
   ffmpeg
   libgtest-dev libbenchmark-dev clang-format
