@@ -77,10 +77,8 @@ const vmix::ActsFeed& App::actsFeed() const {
 
 App::~App() {
   deps_.bridge.events().setErrorLog({});  // the bridge outlives this object
-  stopServices();
-  tasks_.stop();
-  documents_->stop();
-  config_.stopBackgroundTasks();
+  shut_down_.store(true);
+  stopInOrder();
 }
 
 void App::setStartupFile(const std::string& path) {
@@ -282,12 +280,20 @@ void App::stopServices() {
   for (auto it = services_.rbegin(); it != services_.rend(); ++it) (*it)->stop();
 }
 
+// The delayed tasks and the settings' after-save hooks start services (the activity feed, the
+// thumbnail server): they are stopped and waited for first, so that none starts a service again
+// after it was stopped. Hooks that begin later see shut_down_ and do nothing.
+void App::stopInOrder() {
+  tasks_.stop();
+  config_.stopBackgroundTasks();
+  stopServices();
+  documents_->stop();
+  config_.stopBackgroundTasks();  // saves made while the documents stopped
+}
+
 void App::onShutdown() {
   if (shut_down_.exchange(true)) return;
-  stopServices();
-  tasks_.stop();
-  documents_->stop();
-  config_.stopBackgroundTasks();
+  stopInOrder();
   logging_.shutdown();
 }
 

@@ -88,6 +88,7 @@ class App {
  private:
   void registerOperations();
   void stopServices();
+  void stopInOrder();
   bool quitWithUnsavedChanges();
   void log(const std::string& category, const std::string& message);
   void say(const std::string& line);

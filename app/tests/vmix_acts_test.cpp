@@ -71,6 +71,10 @@ TEST(VmixActsOperations, StartNeedsAHostAndLogsEachNewSubscription) {
   EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
 }
 
+// The playback monitor's reads; the embedded thumbnail server, running for a main instance on
+// this machine, reads "/api/" on a schedule of its own.
+constexpr std::string_view kMonitorPath = "/api";
+
 TEST(PlaybackMonitorWiring, WritesTheProgramInputWhileThePlaybackLogIsOpen) {
   SimProcess sim;
   ASSERT_TRUE(sim.started());
@@ -82,7 +86,7 @@ TEST(PlaybackMonitorWiring, WritesTheProgramInputWhileThePlaybackLogIsOpen) {
   // Opening the logs starts the monitor; with the main instance off it asks vMix nothing.
   ASSERT_TRUE(h.logging().initialize());
   std::this_thread::sleep_for(1300ms);
-  EXPECT_EQ(sim.documentReads(), 0);
+  EXPECT_EQ(sim.documentReads(kMonitorPath), 0);
 
   // Switched on in the settings: the next poll writes the program input.
   settings.vmix_main.enabled = true;
@@ -92,9 +96,9 @@ TEST(PlaybackMonitorWiring, WritesTheProgramInputWhileThePlaybackLogIsOpen) {
 
   // Playback logging off stops the monitor: vMix is asked no more.
   ASSERT_TRUE(h.logging().updateSettings(true, false, h.config()));
-  const int reads = sim.documentReads();
+  const int reads = sim.documentReads(kMonitorPath);
   std::this_thread::sleep_for(1300ms);
-  EXPECT_EQ(sim.documentReads(), reads);
+  EXPECT_EQ(sim.documentReads(kMonitorPath), reads);
 
   // On again: a new monitor writes the same program input again.
   ASSERT_TRUE(h.logging().updateSettings(true, true, h.config()));
@@ -142,18 +146,18 @@ TEST(PlaybackMonitorWiring, FollowsTheFeedWhileVmixAnswersHttpSlowly) {
   EXPECT_EQ(h.playbackLines(), std::vector<std::string>{"Camera1"});
 
   sim.fault({{"delayMs", 3000}});
-  const int reads = sim.documentReads();
+  const int reads = sim.documentReads(kMonitorPath);
   ASSERT_TRUE(sim.call("Function=CutDirect&Input=3"));
   ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 2; }));
   EXPECT_EQ(h.playbackLines(), (std::vector<std::string>{"Camera1", "Camera2"}));
-  EXPECT_EQ(sim.documentReads(), reads);
+  EXPECT_EQ(sim.documentReads(kMonitorPath), reads);
 
   // Without the feed the monitor polls again.
   ASSERT_TRUE(h.call("StopVmixActs").ok);
   sim.clearFaults();
   ASSERT_TRUE(sim.call("Function=CutDirect&Input=2"));
   ASSERT_TRUE(eventually([&] { return h.playbackLines().size() == 3; }));
-  EXPECT_GT(sim.documentReads(), reads);
+  EXPECT_GT(sim.documentReads(kMonitorPath), reads);
 }
 
 // The backend runs the feed from the settings with no page open: at start-up for the main

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -121,14 +122,17 @@ class SimProcess {
     const auto answer = send("PUT", "/sim/scenario", text);
     EXPECT_EQ(answer.status, 200) << answer.body;
   }
-  // How many state documents were read through /api so far.
-  int documentReads() const {
+  // How many state documents were read through /api so far; with `only_path`, those read by
+  // that exact path ("/api" is the backend's readers', "/api/" the page's and the thumbnail
+  // server's).
+  int documentReads(std::string_view only_path = {}) const {
     int count = 0;
     for (const auto& r : nlohmann::json::parse(send("GET", "/sim/requests").body)) {
       const auto path = r.value("path", "");
-      if (r.value("method", "") == "GET" && !r.contains("function") && path.starts_with("/api")) {
-        ++count;
+      if (r.value("method", "") != "GET" || r.contains("function") || !path.starts_with("/api")) {
+        continue;
       }
+      if (only_path.empty() || path == only_path) ++count;
     }
     return count;
   }
