@@ -70,6 +70,8 @@ interface PageTiming {
 
 interface Probe {
   click: number;
+  /** performance.now() of every /bridge/call the page made. */
+  calls: number[];
   pending?: Promise<{ dom: number; frame: number }>;
 }
 
@@ -80,8 +82,16 @@ interface Probe {
  */
 function installProbe() {
   const w = window as unknown as { __plan: Probe; __watch: (c: Condition) => void };
-  w.__plan = { click: NaN };
+  w.__plan = { click: NaN, calls: [] };
   addEventListener('click', (e) => (w.__plan.click = e.timeStamp), true);
+  // When each bridge call started, so that the figures wait for the Resource Timing entry of
+  // every call made before the frame (one still running then counts up to the frame).
+  const pageFetch = window.fetch.bind(window);
+  window.fetch = (input, init) => {
+    const url = input instanceof Request ? input.url : String(input);
+    if (url.endsWith('/bridge/call')) w.__plan.calls.push(performance.now());
+    return pageFetch(input, init);
+  };
   performance.setResourceTimingBufferSize(100_000);
   const holds = (c: Condition): boolean => {
     switch (c.kind) {
@@ -129,16 +139,16 @@ async function timed(page: Page, condition: Condition, act: () => Promise<void>)
     const { frame } = await probe.pending!;
     const start = probe.click;
     // A request shows up here once it has ended, and one still running at the frame (Save's,
-    // whose event can beat its reply) counts up to the frame: wait for the first to show.
+    // whose event can beat its reply) counts up to the frame: wait for all of them to show.
+    const made = probe.calls.filter((t) => t >= start && t <= frame).length;
     const started = () =>
       performance
         .getEntriesByType('resource')
         .filter((e): e is PerformanceResourceTiming => e.name.endsWith('/bridge/call'))
         .filter((e) => e.startTime >= start && e.startTime <= frame);
-    for (let waited = 0; started().length === 0 && waited < 30_000; waited += 50) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
+    for (let waited = 0; started().length < made && waited < 60_000; waited += 20) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
     }
-    await new Promise((resolve) => setTimeout(resolve, 200));
     const calls = started().sort((a, b) => a.startTime - b.startTime);
     let callMs = 0;
     let reach = start;
