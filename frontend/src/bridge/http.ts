@@ -18,6 +18,13 @@ export interface HttpTransportOptions {
 const MAX_DETAIL = 200;
 
 /**
+ * A request body from this size on goes to fetch as a Blob. Chromium copies a string body on
+ * the page's thread at some 150 MB/s: an Add Cue on 2,000 cues (5 MB) spent 27 ms inside
+ * fetch() with the string, 13 ms making the Blob and under 1 ms in fetch() with it.
+ */
+export const BLOB_BODY_FROM = 64 * 1024;
+
+/**
  * POSTs to a bridge endpoint and unwraps its `{ok, result}` / `{ok, error}` reply.
  * `label` names the request in error messages (the operation, or the endpoint).
  */
@@ -32,7 +39,9 @@ async function post(
   const init: RequestInit = { method: 'POST', credentials: 'same-origin' };
   if (body !== undefined) {
     init.headers = { 'Content-Type': 'application/json' };
-    init.body = JSON.stringify(body);
+    const text = JSON.stringify(body);
+    init.body =
+      text.length >= BLOB_BODY_FROM ? new Blob([text], { type: 'application/json' }) : text;
   }
   let res: Response;
   try {

@@ -1,5 +1,6 @@
 import type { Bridge, Unsubscribe } from '../bridge';
 import type { Plan } from '../model/plan';
+import { sharePlan } from './sharePlan';
 
 export type LayoutMode = 'split' | 'focus' | 'ptz';
 
@@ -86,9 +87,13 @@ export class PlanStore {
     this.bridge.call('RefreshVmixActs').catch(() => undefined);
   }
 
-  /** The backend's answer replaces the working copy (a save under a new name, …). */
+  /**
+   * The backend's answer replaces the working copy (an added or updated cue, a save under a new
+   * name, …). Cues, commands and header parts that came back unchanged keep their objects, so
+   * the views redraw only what the operation changed.
+   */
   adopt(plan: Plan): void {
-    this.set({ plan });
+    this.set({ plan: sharePlan(this.state.plan, plan) });
   }
 
   /**

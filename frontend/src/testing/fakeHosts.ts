@@ -93,7 +93,13 @@ export function fakeHttpBackend(
   const fetchFn = vi.fn(async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
     const path =
       typeof input === 'string' ? input : input instanceof URL ? input.pathname : input.url;
-    const body = typeof init?.body === 'string' ? (JSON.parse(init.body) as unknown) : undefined;
+    const raw =
+      typeof init?.body === 'string'
+        ? init.body
+        : init?.body instanceof Blob
+          ? await init.body.text()
+          : undefined;
+    const body = raw === undefined ? undefined : (JSON.parse(raw) as unknown);
     requests.push({ path, init, body });
 
     const custom = await options.respond?.(path, body);

@@ -22,6 +22,19 @@ describe('browser transport: calls', () => {
   });
 
   it.each([
+    { what: 'a small call goes as a string', size: 100, kind: 'string' },
+    { what: 'a plan-sized one as a Blob', size: 200_000, kind: 'Blob' },
+  ])('$what, and the backend gets the same JSON', async ({ size, kind }) => {
+    const backend = fakeHttpBackend({ operations: { Echo: (text) => (text as string).length } });
+    const text = 'ü'.repeat(size);
+    await expect(browserBridge(backend).call('Echo', text)).resolves.toBe(size);
+    const [req] = backend.to('/bridge/call');
+    expect(req?.body).toEqual({ name: 'Echo', args: [text] });
+    expect(req?.init?.body instanceof Blob ? 'Blob' : typeof req?.init?.body).toBe(kind);
+    expect(req?.init?.headers).toEqual({ 'Content-Type': 'application/json' });
+  });
+
+  it.each([
     {
       what: 'an error reply',
       response: () => Response.json({ ok: false, error: 'Unknown operation: Nope' }),

@@ -97,3 +97,117 @@ describe('the plan store', () => {
     ).toBe('split');
   });
 });
+
+describe('adopting the plan the backend answers', () => {
+  type Cue = Plan['cues'][number];
+  const command = (id: string, fn = 'Cut') =>
+    ({ id, vmixCommand: fn, params: { Duration: '500' } }) as unknown as NonNullable<
+      Cue['vmixCommands']
+    >[number];
+  const full = (id: string, pos: number): Cue =>
+    ({
+      id,
+      pos,
+      laenge: '01:00',
+      beitrag: `Segment ${pos}`,
+      banner: { enabled: false, type: '', text: '', media: '', duration: 10 },
+      vmixCommands: [command(`${id}-a`), command(`${id}-b`, 'Fade')],
+    }) as Cue;
+  const before = (): Plan => ({
+    name: 'Gala',
+    description: '',
+    header: { sendung: 'Gala', termine: [] } as unknown as Plan['header'],
+    cues: ['a', 'b', 'c', 'd'].map((id, i) => full(id, i + 1)),
+  });
+  // The backend's answer arrives parsed from JSON: new objects throughout.
+  const answer = (change: (plan: Plan) => void): Plan => {
+    const next = JSON.parse(JSON.stringify(before())) as Plan;
+    change(next);
+    return next;
+  };
+
+  it.each<{ what: string; change: (plan: Plan) => void; changed: string[] }>([
+    { what: 'nothing changed', change: () => undefined, changed: [] },
+    {
+      what: 'a text of one cue',
+      change: (p) => void (p.cues[1]!.beitrag = 'Live'),
+      changed: ['b'],
+    },
+    {
+      what: 'one command of one cue',
+      change: (p) => void (p.cues[2]!.vmixCommands![1]!.params = { Duration: '1000' }),
+      changed: ['c'],
+    },
+    {
+      what: 'a cue appended',
+      change: (p) => void p.cues.push({ ...full('e', 5), beitrag: 'New' }),
+      changed: ['e'],
+    },
+    {
+      what: 'a field gone from one cue',
+      change: (p) => void delete (p.cues[0] as Partial<Cue>).banner,
+      changed: ['a'],
+    },
+    {
+      what: 'a cue deleted, the positions after it moved up',
+      change: (p) => {
+        p.cues.splice(1, 1);
+        p.cues.forEach((c, i) => (c.pos = i + 1));
+      },
+      changed: ['c', 'd'],
+    },
+    {
+      what: 'two cues swapped, positions renumbered',
+      change: (p) => {
+        [p.cues[0], p.cues[3]] = [p.cues[3]!, p.cues[0]!];
+        p.cues.forEach((c, i) => (c.pos = i + 1));
+      },
+      changed: ['a', 'd'],
+    },
+  ])('$what: the unchanged cues, commands and header keep their objects', ({ change, changed }) => {
+    const { store } = setup();
+    store.opened(before());
+    const old = store.getState().plan!;
+    const next = answer(change);
+    store.adopt(next);
+    const adopted = store.getState().plan!;
+
+    // What is adopted is the answer, to the last field.
+    expect(adopted).toEqual(next);
+    expect(JSON.stringify(adopted)).toBe(JSON.stringify(next));
+    expect(adopted.header).toBe(old.header);
+    if (changed.length === 0) expect(adopted).toBe(old);
+    for (const c of adopted.cues) {
+      const was = old.cues.find((o) => o.id === c.id);
+      if (!changed.includes(c.id)) {
+        expect(c, c.id).toBe(was);
+        continue;
+      }
+      expect(c, c.id).not.toBe(was);
+      // A changed cue keeps the parts of it that did not change.
+      if (!was) continue;
+      c.vmixCommands!.forEach((cmd, i) => {
+        const same = JSON.stringify(cmd) === JSON.stringify(was.vmixCommands![i]);
+        if (same) expect(cmd).toBe(was.vmixCommands![i]);
+        else expect(cmd).not.toBe(was.vmixCommands![i]);
+      });
+    }
+  });
+
+  it('keeps a "__proto__" key of a map as a key', () => {
+    const { store } = setup();
+    const durations = (json: string) => ({
+      ...before(),
+      header: {
+        ...before().header,
+        videoListDurations: JSON.parse(json) as Record<string, Record<string, number>>,
+      },
+    });
+    store.opened(durations('{"__proto__": {"0": 5000}, "k1": {"0": 1000}}'));
+    store.adopt(durations('{"__proto__": {"0": 5000}, "k1": {"0": 2000}}'));
+    const adopted = store.getState().plan!.header.videoListDurations!;
+    expect(Object.keys(adopted)).toEqual(['__proto__', 'k1']);
+    expect(Object.getPrototypeOf(adopted)).toBe(Object.prototype);
+    expect(adopted.k1).toEqual({ 0: 2000 });
+  });
+});

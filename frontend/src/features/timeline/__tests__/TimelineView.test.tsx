@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { useSyncExternalStore, type ReactElement, type ReactNode } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Executor } from '../../../exec/executor';
 import { ExecutionProvider } from '../../../exec/ExecutorContext';
@@ -11,12 +12,32 @@ import { TallyStore } from '../../../vmix/tallyStore';
 import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { idlePlayback, type PlaybackApi } from '../../../playback/playbackApi';
 import * as rowLayout from '../../../plan/rowLayout';
+import { PlanStore } from '../../../plan/planStore';
+import type * as timelineRow from '../TimelineRow';
 import { TimelineView } from '../TimelineView';
 
 // Counts how often rows lay out their buttons: once per render of a row's buttons.
 vi.mock('../../../plan/rowLayout', async (original) => {
   const module = await original<typeof rowLayout>();
   return { ...module, layoutCommands: vi.fn(module.layoutCommands) };
+});
+
+// Counts the renders of each row: the row component as it is (memoised the same way), noting
+// its cue before it draws.
+const rowRenders = vi.hoisted(() => [] as string[]);
+vi.mock('../TimelineRow', async (original) => {
+  const module = await original<typeof timelineRow>();
+  const { memo } = await import('react');
+  const draw = (
+    module.TimelineRow as unknown as { type: (p: timelineRow.TimelineRowProps) => ReactNode }
+  ).type;
+  return {
+    ...module,
+    TimelineRow: memo(function CountedRow(props: timelineRow.TimelineRowProps) {
+      rowRenders.push(props.cue.id);
+      return draw(props);
+    }),
+  };
 });
 
 const input = (key: string, number: number): VmixInput => ({
@@ -60,9 +81,15 @@ const cue = (id: string, pos: number, inputKey: string): CueItem => ({
   ],
 });
 
+/** The view on the store's plan, as the main view has it. */
+function FromStore({ store, view }: { store: PlanStore; view: (plan: Plan) => ReactElement }) {
+  return view(useSyncExternalStore(store.subscribe, () => store.getState().plan)!);
+}
+
 function setup(
   playback: PlaybackApi = idlePlayback,
   cues = Array.from({ length: 30 }, (_, i) => cue(`c${i}`, i + 1, `k${(i % 3) + 1}`)),
+  store?: PlanStore,
 ) {
   const inputs = [input('k1', 1), input('k2', 2), input('k3', 3)];
   const plan: Plan = {
@@ -85,12 +112,12 @@ function setup(
   });
   // Every render gets fresh callbacks, sets and input records, as the main view's do on each
   // activity-feed event and vMix refresh.
-  const view = () => (
+  const view = (shown: Plan = plan) => (
     <I18nProvider language="EN">
       <ServicesProvider value={{ bridge, notify }}>
         <ExecutionProvider value={{ executor, tally }}>
           <TimelineView
-            plan={plan}
+            plan={shown}
             config={fallbackConfig('EN')}
             dark
             mainInputs={inputs.map((i) => ({ ...i, position: Math.random() }))}
@@ -115,8 +142,10 @@ function setup(
       </ServicesProvider>
     </I18nProvider>
   );
-  const { rerender } = render(view());
-  return { tally, fire, notify, onUpdateCue, rerender: () => rerender(view()) };
+  store?.opened(plan);
+  const top = () => (store ? <FromStore store={store} view={view} /> : view());
+  const { rerender } = render(top());
+  return { tally, fire, notify, onUpdateCue, rerender: () => rerender(top()) };
 }
 
 const frame = (commandId: string) =>
@@ -145,6 +174,58 @@ describe('the timeline on a tally change', () => {
     const { fire } = setup();
     fireEvent.click(screen.getAllByTestId('cmd-button')[4]!);
     expect(fire).toHaveBeenCalledWith(expect.objectContaining({ id: 'c4-cut' }));
+  });
+});
+
+describe('the rows after an edit the backend answered with the whole plan', () => {
+  const times = (id: string) =>
+    document.querySelector(`[data-cue-id="${id}"] .tl-times`)?.textContent ?? '';
+
+  it.each<{ what: string; edit: (plan: Plan) => void; rows: string[]; buttons: string[] }>([
+    {
+      what: 'a cue added at the end (+ Add Cue)',
+      edit: (p) => void p.cues.push(cue('new', 31, 'k1')),
+      rows: ['new'],
+      buttons: ['new'],
+    },
+    {
+      what: 'the text of one cue (the cue editor)',
+      edit: (p) => void (p.cues[5]!.beitrag = 'Interview'),
+      rows: ['c5'],
+      buttons: ['c5'],
+    },
+    {
+      // Every later row shows a new start and end; their buttons stay as they were drawn.
+      what: 'the length of one cue',
+      edit: (p) => void (p.cues[27]!.laenge = '02:00'),
+      rows: ['c27', 'c28', 'c29'],
+      buttons: ['c27'],
+    },
+  ])('$what redraws only the rows that show something new', ({ edit, rows, buttons }) => {
+    const store = new PlanStore(
+      asPageBridge({ call: vi.fn(() => Promise.resolve()), on: vi.fn() }),
+    );
+    setup(idlePlayback, undefined, store);
+    const next = JSON.parse(JSON.stringify(store.getState().plan)) as Plan;
+    edit(next);
+    const before = { c28: times('c28'), c29: times('c29') };
+    const layouts = vi.mocked(rowLayout.layoutCommands);
+    layouts.mockClear();
+    rowRenders.length = 0;
+
+    act(() => store.adopt(next));
+
+    expect(rowRenders.sort()).toEqual(rows);
+    const laidOut = layouts.mock.calls.map(([commands]) => commands[0]!.id.replace(/-cut$/, ''));
+    expect(laidOut.sort()).toEqual(buttons);
+    // What the rows show follows the answer.
+    expect(document.querySelectorAll('[data-testid="cue-row"]')).toHaveLength(next.cues.length);
+    expect(document.querySelector('[data-cue-id="c5"] .tl-beitrag')?.textContent ?? '').toBe(
+      next.cues[5]!.beitrag,
+    );
+    const shifted = rows.includes('c28');
+    expect(times('c28') === before.c28).toBe(!shifted);
+    expect(times('c29')).toBe(shifted ? '20:30:0020:31:00' : before.c29);
   });
 });
 

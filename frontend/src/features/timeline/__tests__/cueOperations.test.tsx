@@ -35,7 +35,7 @@ describe('the cue editor’s save and delete through the backend', () => {
       Promise.resolve(name === 'UpdateCue' ? saved : null),
     );
     await ops.saveCue({ ...plan.cues[0]!, live_grafik: 'News', manualDuration: true });
-    expect(store.getState().plan).toBe(saved);
+    expect(store.getState().plan).toEqual(saved);
     expect(store.getState().selectedCueId).toBe('c1');
     expect(notify).not.toHaveBeenCalled();
   });
@@ -61,7 +61,7 @@ describe('the cue editor’s save and delete through the backend', () => {
     expect(call).not.toHaveBeenCalledWith('DeleteCue', expect.anything(), 'nope');
 
     await ops.deleteCue('c1');
-    expect(store.getState().plan).toBe(rest);
+    expect(store.getState().plan).toEqual(rest);
     expect(store.getState().selectedCueId).toBeNull();
   });
 });
