@@ -15,7 +15,8 @@ function inputData(command: VmixCommand): Record<string, unknown> | undefined {
 /**
  * The input key whose picture a command shows: its input data's key, else its `inputKey`, else
  * its input data's number as a whole decimal. A command without input data shows no input (a
- * text link, an HTTP request, a line break) and has none; this is the backend refresh's rule too.
+ * text link, an HTTP request, a line break) and has none. The plan-wide refresh and the
+ * timeline's cache lookups go by the same rule, so what one fetches the other finds.
  */
 export function commandPictureKey(command: VmixCommand): string {
   const data = inputData(command);
@@ -27,14 +28,6 @@ export function commandPictureKey(command: VmixCommand): string {
     : '';
 }
 
-/**
- * The cache key under which the timeline looks for a command's picture: the key above, else the
- * `inputKey` of a command that stores no input data.
- */
-export function commandCacheKey(command: VmixCommand): string {
-  return commandPictureKey(command) || text(command.inputKey);
-}
-
 /** A transport button's input: its `inputKey`, else its input number when above 0. */
 export function buttonPictureKey(button: TransportButton): string {
   const key = text(button.inputKey);
@@ -42,14 +35,18 @@ export function buttonPictureKey(button: TransportButton): string {
   return (button.inputNumber ?? 0) > 0 ? String(button.inputNumber) : '';
 }
 
-/** How many pictures a plan-wide refresh asks the thumbnail server for. */
+/**
+ * How many pictures a plan-wide refresh asks the thumbnail server for: one per distinct input
+ * of the plan's commands and transport buttons (every holder of an input gets the same one).
+ */
 export function refreshAttempts(plan: Plan): number {
-  let count = 0;
+  const keys = new Set<string>();
   for (const cue of plan.cues) {
-    for (const command of cue.vmixCommands ?? []) if (commandPictureKey(command)) count++;
-    for (const button of cue.transportButtons ?? []) if (buttonPictureKey(button)) count++;
+    for (const command of cue.vmixCommands ?? []) keys.add(commandPictureKey(command));
+    for (const button of cue.transportButtons ?? []) keys.add(buttonPictureKey(button));
   }
-  return count;
+  keys.delete('');
+  return keys.size;
 }
 
 /**
@@ -61,7 +58,7 @@ export function missingPictureKeys(plan: Plan | null | undefined): string[] {
   for (const cue of plan?.cues ?? []) {
     for (const command of cue.vmixCommands ?? []) {
       if (safePicture(command.thumbnail)) continue;
-      const key = commandCacheKey(command);
+      const key = commandPictureKey(command);
       if (key) keys.add(key);
     }
   }

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useSyncExternalStore } from 'react';
 import type { Plan, VmixCommand } from '../model/plan';
 import { useServices } from '../ui/services';
-import { commandCacheKey, missingPictureKeys } from './planPictures';
+import { commandPictureKey, missingPictureKeys } from './planPictures';
 import { commandPicture } from './picture';
 import { prefetchThumbnails } from './prefetch';
 import { thumbnailCache, type ThumbnailCache } from './thumbnailCache';
@@ -20,7 +20,7 @@ export function cachedCommandPicture(
 ): string | undefined {
   const stored = commandPicture(command, input);
   if (stored) return stored;
-  const key = commandCacheKey(command);
+  const key = commandPictureKey(command);
   const byKey = key ? cache.get(key, Infinity) : undefined;
   if (byKey) return byKey;
   const data = command.vmixInputData as { number?: unknown; source?: unknown } | undefined;

@@ -15,7 +15,7 @@ import type { Config } from '../../model/config';
 import type { CueItem, Plan, PlanHeader, VmixCommand } from '../../model/plan';
 import type { VmixInput, VmixState } from '../../model/vmix';
 import { useEnsureThumbnail } from '../../thumbs/useEnsureThumbnail';
-import { commandCacheKey, mergePlanPictures, refreshAttempts } from '../../thumbs/planPictures';
+import { commandPictureKey, mergePlanPictures, refreshAttempts } from '../../thumbs/planPictures';
 import { safePicture } from '../../thumbs/picture';
 import { prefetchThumbnails } from '../../thumbs/prefetch';
 import { cacheLifetimeMs } from '../../thumbs/thumbnailCache';
@@ -267,7 +267,7 @@ export function TimelineView(props: TimelineViewProps) {
     () =>
       onHover && config.snapshot_proxy_enabled
         ? (command) => {
-            const key = commandCacheKey(command);
+            const key = commandPictureKey(command);
             if (!key) return;
             void prefetchThumbnails([key], {
               fetchSnapshot: (k) => bridge.call('FetchSnapshotFromProxy', k),

@@ -63,8 +63,9 @@ describe('which input a stored command shows', () => {
         ],
       }),
     ]);
-    expect(refreshAttempts(open)).toBe(4);
-    expect(missingPictureKeys(open)).toEqual(['k2', 'k3']);
+    // k1, k2 and input 2 of the button: each input once.
+    expect(refreshAttempts(open)).toBe(3);
+    expect(missingPictureKeys(open)).toEqual(['k2']);
     expect(missingPictureKeys(null)).toEqual([]);
   });
 });
