@@ -29,12 +29,14 @@ export function cachedCommandPicture(
   return cache.getForInput(data.number, isAds, Infinity);
 }
 
+const subscribeToCache = (listener: () => void) => thumbnailCache.subscribe(listener);
+
 export function useCommandPicture(
   command: VmixCommand,
   input: { thumbnail?: string } | undefined,
 ): string | undefined {
   const read = useCallback(() => cachedCommandPicture(command, input), [command, input]);
-  return useSyncExternalStore(thumbnailCache.subscribe, read);
+  return useSyncExternalStore(subscribeToCache, read);
 }
 
 /**

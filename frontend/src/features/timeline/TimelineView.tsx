@@ -150,6 +150,34 @@ export function TimelineView(props: TimelineViewProps) {
     [latest],
   );
 
+  /**
+   * A dropped input without a picture gets one from the cache or the thumbnail server, set on
+   * its command once the drop is in the working copy, on the cue as it is by then.
+   */
+  const pictureForDrop = useCallback(
+    async (
+      cueId: string,
+      command: VmixCommand,
+      dropped: DroppedInput,
+      added: void | Promise<void>,
+    ) => {
+      const { input, isAds } = dropPictureInput(dropped);
+      const picture = await ensureThumbnail(input, isAds);
+      await added;
+      if (!picture) return;
+      const cue = cueById(cueId);
+      const target = cue?.vmixCommands?.find((c) => c.id === command.id);
+      if (!cue || !target || safePicture(target.thumbnail)) return;
+      void latest.current.props.onUpdateCue({
+        ...cue,
+        vmixCommands: (cue.vmixCommands ?? []).map((c) =>
+          c === target ? { ...c, thumbnail: picture } : c,
+        ),
+      });
+    },
+    [cueById, ensureThumbnail, latest],
+  );
+
   const actions = useMemo<RowActions>(
     () => ({
       select: (cue) => {
@@ -179,7 +207,7 @@ export function TimelineView(props: TimelineViewProps) {
           return;
         }
         // 🧮 hands the length back to the commands: later command edits recompute it again.
-        latest.current.props.onUpdateCue({ ...cue, laenge: length, manualDuration: false });
+        void latest.current.props.onUpdateCue({ ...cue, laenge: length, manualDuration: false });
         notify(
           t('timeline.lengthCalculated', { title: cue.live_grafik, value: length }),
           'success',
@@ -228,35 +256,7 @@ export function TimelineView(props: TimelineViewProps) {
         }
       },
     }),
-    [latest, notify, t, cueById, defaultImage],
-  );
-
-  /**
-   * A dropped input without a picture gets one from the cache or the thumbnail server, set on
-   * its command once the drop is in the working copy, on the cue as it is by then.
-   */
-  const pictureForDrop = useCallback(
-    async (
-      cueId: string,
-      command: VmixCommand,
-      dropped: DroppedInput,
-      added: void | Promise<void>,
-    ) => {
-      const { input, isAds } = dropPictureInput(dropped);
-      const picture = await ensureThumbnail(input, isAds);
-      await added;
-      if (!picture) return;
-      const cue = cueById(cueId);
-      const target = cue?.vmixCommands?.find((c) => c.id === command.id);
-      if (!cue || !target || safePicture(target.thumbnail)) return;
-      latest.current.props.onUpdateCue({
-        ...cue,
-        vmixCommands: (cue.vmixCommands ?? []).map((c) =>
-          c === target ? { ...c, thumbnail: picture } : c,
-        ),
-      });
-    },
-    [cueById, ensureThumbnail, latest],
+    [latest, notify, t, cueById, defaultImage, pictureForDrop],
   );
 
   const { mainMock, adsMock } = props;
@@ -439,7 +439,7 @@ export function TimelineView(props: TimelineViewProps) {
             const next = cue.manualDuration
               ? cue
               : cueWithCommands(cue, cue.vmixCommands ?? [], mainInputs, defaultImageSec);
-            props.onUpdateCue(next);
+            void props.onUpdateCue(next);
           }}
           onClose={() => setMenu(null)}
         />

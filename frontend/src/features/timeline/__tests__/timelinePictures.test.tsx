@@ -118,6 +118,13 @@ const button = (id: string) =>
   document.querySelector<HTMLElement>(`[data-testid="cmd-button"][data-command-id="${id}"]`)!;
 const shown = (id: string) => button(id)?.querySelector('img')?.getAttribute('src') ?? null;
 
+/** Settles a held answer and lets the page take it in. */
+const settle = (answer: () => void) =>
+  act(async () => {
+    answer();
+    await Promise.resolve();
+  });
+
 beforeEach(() => thumbnailCache.clear());
 
 describe("the timeline's pictures", () => {
@@ -129,11 +136,11 @@ describe("the timeline's pictures", () => {
     await waitFor(() => expect(fetched()).toEqual(['cam', 'clip']));
     // Nothing blocks on the server: the rows are there, with plain buttons, meanwhile.
     expect(button('a').className).toContain('tl-cmd');
-    await act(async () => answers.cam.resolve(pic('cam')));
+    await settle(() => answers.cam.resolve(pic('cam')));
     expect(shown('a')).toBe(pic('cam'));
     expect(shown('b')).toBeNull();
     // A server that answers with no picture leaves the plain button.
-    await act(async () => answers.clip.resolve('<html>503</html>'));
+    await settle(() => answers.clip.resolve('<html>503</html>'));
     expect(shown('b')).toBeNull();
     expect(button('b').className).toContain('tl-cmd');
   });
@@ -143,7 +150,7 @@ describe("the timeline's pictures", () => {
       { FetchSnapshotFromProxy: (key) => Promise.resolve(pic(String(key))) },
       { thumbnail_mode: 'hover' },
     );
-    await act(async () => undefined);
+    await settle(() => undefined);
     expect(fetched()).toEqual([]);
     fireEvent.pointerEnter(button('b'));
     await waitFor(() => expect(shown('b')).toBe(pic('clip')));
@@ -174,7 +181,7 @@ describe("the timeline's pictures", () => {
           .plan!.cues.map((c) => (c.id === 'c2' ? { ...c, live_grafik: 'Renamed' } : c)),
       }),
     );
-    await act(async () => picture.resolve(pic('cam')));
+    await settle(() => picture.resolve(pic('cam')));
     await waitFor(() => {
       const cue = store.getState().plan!.cues[1]!;
       expect(cue.live_grafik).toBe('Renamed');
@@ -209,7 +216,7 @@ describe("the timeline's pictures", () => {
     };
     await act(() => store.edit(edited));
     // The backend answers with the plan it was given, pictures added.
-    await act(async () =>
+    await settle(() =>
       answer.resolve({
         ...asked,
         cues: asked.cues.map((cue) => ({
