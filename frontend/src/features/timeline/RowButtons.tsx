@@ -123,7 +123,10 @@ const CommandButton = memo(function CommandButton({
       title={look.title}
       onClick={() => void executor.fire(command)}
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
-      onPointerEnter={env.pictureOnHover ? () => env.pictureOnHover?.(command) : undefined}
+      onPointerEnter={
+        // A transport group's buttons draw no picture: nothing to fetch for them.
+        env.pictureOnHover && !compact ? () => env.pictureOnHover?.(command) : undefined
+      }
     >
       {look.mark}
       {icon ?? buttonLabel(rowIcon(command.vmixCommand), command.name)}
