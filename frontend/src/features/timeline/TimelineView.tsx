@@ -152,7 +152,9 @@ export function TimelineView(props: TimelineViewProps) {
 
   /**
    * A dropped input without a picture gets one from the cache or the thumbnail server, set on
-   * its command once the drop is in the working copy, on the cue as it is by then.
+   * its command once the drop is in the working copy. Only that one field changes, in the plan
+   * as it is by then: no cue round trip through the backend whose answer could overtake, or be
+   * overtaken by, an edit the operator makes meanwhile.
    */
   const pictureForDrop = useCallback(
     async (
@@ -164,18 +166,22 @@ export function TimelineView(props: TimelineViewProps) {
       const { input, isAds } = dropPictureInput(dropped);
       const picture = await ensureThumbnail(input, isAds);
       await added;
-      if (!picture) return;
-      const cue = cueById(cueId);
-      const target = cue?.vmixCommands?.find((c) => c.id === command.id);
-      if (!cue || !target || safePicture(target.thumbnail)) return;
-      void latest.current.props.onUpdateCue({
-        ...cue,
-        vmixCommands: (cue.vmixCommands ?? []).map((c) =>
-          c === target ? { ...c, thumbnail: picture } : c,
-        ),
+      const plan = latest.current.props.plan;
+      if (!picture || !plan) return;
+      const { plan: next, changed } = mergePlanPictures(plan, {
+        ...plan,
+        cues: plan.cues
+          .filter((cue) => cue.id === cueId)
+          .map((cue) => ({
+            ...cue,
+            vmixCommands: (cue.vmixCommands ?? [])
+              .filter((c) => c.id === command.id && !safePicture(c.thumbnail))
+              .map((c) => ({ ...c, thumbnail: picture })),
+          })),
       });
+      if (changed) latest.current.props.onUpdatePlan(next);
     },
-    [cueById, ensureThumbnail, latest],
+    [ensureThumbnail, latest],
   );
 
   const actions = useMemo<RowActions>(

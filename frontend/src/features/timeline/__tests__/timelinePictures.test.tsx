@@ -118,6 +118,17 @@ const button = (id: string) =>
   document.querySelector<HTMLElement>(`[data-testid="cmd-button"][data-command-id="${id}"]`)!;
 const shown = (id: string) => button(id)?.querySelector('img')?.getAttribute('src') ?? null;
 
+/** The input browser's drop of `input` on a cue's Segment cell. */
+function dropOn(cueId: string, input: object) {
+  const dropped = JSON.stringify(input);
+  const cell = document.querySelector(`[data-cue-id="${cueId}"] [data-testid="segment-cell"]`)!;
+  const transfer = {
+    types: ['vmixInput'],
+    getData: (type: string) => (type === 'vmixInput' ? dropped : ''),
+  };
+  fireEvent.drop(cell, { dataTransfer: transfer });
+}
+
 /** Settles a held answer and lets the page take it in. */
 const settle = (answer: () => void) =>
   act(async () => {
@@ -163,15 +174,7 @@ describe("the timeline's pictures", () => {
       FetchSnapshotFromProxy: (key) =>
         key === 'cam' ? picture.promise : Promise.reject(new Error('down')),
     });
-    const dropped = JSON.stringify({ ...camera, source: 'vmix_main', thumbnail: null });
-    const segment = within(document.querySelector<HTMLElement>('[data-cue-id="c2"]')!).getByTestId(
-      'segment-cell',
-    );
-    const transfer = {
-      types: ['vmixInput'],
-      getData: (t: string) => (t === 'vmixInput' ? dropped : ''),
-    };
-    fireEvent.drop(segment, { dataTransfer: transfer });
+    dropOn('c2', { ...camera, source: 'vmix_main', thumbnail: null });
     await waitFor(() => expect(store.getState().plan!.cues[1]!.vmixCommands).toHaveLength(2));
     // Meanwhile the cue is renamed: the picture must not undo that.
     await act(() =>
@@ -188,6 +191,39 @@ describe("the timeline's pictures", () => {
       expect(cue.vmixCommands![1]!.thumbnail).toBe(pic('cam'));
     });
     expect(fetched()).toContain('cam');
+  });
+
+  it("keeps a second drop whose answer is still out when the first one's picture comes", async () => {
+    const picture = deferred<string>();
+    const held: Array<() => void> = [];
+    let updates = 0;
+    const { store } = setup({
+      FetchSnapshotFromProxy: (key) =>
+        key === 'cam' ? picture.promise : Promise.reject(new Error('down')),
+      // The first cue update is answered at once, every later one only when the test says.
+      UpdateCue: (...args) => {
+        const [plan, id, cue] = args as [Plan, string, Plan['cues'][number]];
+        const answer = { ...plan, cues: plan.cues.map((c) => (c.id === id ? cue : c)) };
+        if (updates++ === 0) return Promise.resolve(answer);
+        return new Promise((resolve) => held.push(() => resolve(answer)));
+      },
+    });
+    dropOn('c2', { ...camera, source: 'vmix_main', thumbnail: null });
+    await waitFor(() => expect(store.getState().plan!.cues[1]!.vmixCommands).toHaveLength(2));
+    const first = store.getState().plan!.cues[1]!.vmixCommands![1]!.id;
+    dropOn('c2', { ...clip, source: 'vmix_main', thumbnail: pic('own') });
+    await waitFor(() => expect(held).toHaveLength(1));
+    await settle(() => picture.resolve(pic('cam')));
+    await settle(() => held.splice(0).forEach((answer) => answer()));
+    await settle(() => held.splice(0).forEach((answer) => answer()));
+    const commands = store.getState().plan!.cues[1]!.vmixCommands!;
+    expect(commands.map((c) => c.id)).toEqual([
+      'b',
+      first,
+      expect.stringMatching(/^cmd_cut_clip_/),
+    ]);
+    // The row shows the first drop's picture from the cache whatever the plan's copy holds.
+    expect(shown(first)).toBe(pic('cam'));
   });
 
   it('takes only the pictures of a plan-wide refresh: an edit made while it runs survives', async () => {
