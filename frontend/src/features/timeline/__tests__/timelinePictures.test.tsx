@@ -1,6 +1,6 @@
 // The timeline's pictures on the page's real plan store and cue operations, with the backend
 // faked at the bridge: what the rows show, what a drop stores, what a plan-wide refresh keeps.
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Executor } from '../../../exec/executor';
