@@ -24,16 +24,40 @@ export interface ThumbnailCache {
   clear(): void;
   size(): number;
   debug(): void;
+  /**
+   * Called after every change (a picture stored, the cache cleared), so that a view drawing a
+   * cached picture can look again; returns the unsubscribe.
+   */
+  subscribe(listener: () => void): () => void;
+}
+
+/** How long a cached picture counts as fresh before it is fetched again. */
+export const DEFAULT_LIFETIME_MS = 300_000;
+
+/**
+ * The cache lifetime the setting `thumbnail_cache_duration` gives: absent 300000 ms; below
+ * 10000 ms pictures are renewed on request only, so they never go stale on their own.
+ */
+export function cacheLifetimeMs(setting: number | null | undefined): number {
+  const value =
+    typeof setting === 'number' && Number.isFinite(setting) ? setting : DEFAULT_LIFETIME_MS;
+  return value < 10_000 ? Infinity : value;
 }
 
 export function createThumbnailCache(now: () => number = () => Date.now()): ThumbnailCache {
   const entries = new Map<string, { dataUrl: string; timestamp: number }>();
   const keyMap = new Map<string, { number: number; isAds: boolean }>();
+  const listeners = new Set<() => void>();
+  const changed = () => {
+    for (const listener of [...listeners]) listener();
+  };
 
   const cache: ThumbnailCache = {
     set(key, dataUrl) {
       if (!key || !isSafePicture(dataUrl)) return;
+      const before = entries.get(key)?.dataUrl;
       entries.set(key, { dataUrl, timestamp: now() });
+      if (before !== dataUrl) changed();
     },
     get(key, maxAgeMs = DEFAULT_MAX_AGE_MS) {
       const entry = entries.get(key);
@@ -63,6 +87,7 @@ export function createThumbnailCache(now: () => number = () => Date.now()): Thum
     clear() {
       entries.clear();
       keyMap.clear();
+      changed();
     },
     size: () => entries.size,
     debug() {
@@ -70,6 +95,12 @@ export function createThumbnailCache(now: () => number = () => Date.now()): Thum
         entries: [...entries].map(([key, e]) => ({ key, ageMs: now() - e.timestamp })),
         keyMap: Object.fromEntries(keyMap),
       });
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
     },
   };
   return cache;

@@ -1,10 +1,10 @@
-import { useRef, useState, type ComponentType } from 'react';
+import { useMemo, useRef, useState, type ComponentType } from 'react';
 import { useExecution } from '../../exec/ExecutorContext';
 import { useI18n } from '../../i18n/I18n';
 import type { Config } from '../../model/config';
 import type { CueItem, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
-import { commandPicture } from '../../thumbs/picture';
+import { useCommandPicture } from '../../thumbs/usePlanPictures';
 import { FireButton } from '../../ui/FireButton';
 import { errorText, useServices } from '../../ui/services';
 import type { CommandBuilderProps } from '../builder/types';
@@ -368,7 +368,9 @@ function CommandEntry(props: CommandEntryProps) {
   const { t } = useI18n();
   const lineBreak = isLineBreak(command);
   const inputKey = command.inputKey || command.vmixInput;
-  const image = commandPicture(command, findInput(inputs, inputKey));
+  const input = useMemo(() => findInput(inputs, inputKey), [inputs, inputKey]);
+  // The command's picture, else its input's cached one (by key, else by number).
+  const image = useCommandPicture(command, input);
   const title = commandInputTitle(command);
 
   const removeButton = (

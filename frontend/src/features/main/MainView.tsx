@@ -383,7 +383,7 @@ export function MainView({
                       setEditorCueId(id);
                     }}
                     onReorder={(from, to) => void cueOps.reorder(from, to)}
-                    onUpdateCue={(cue) => void cueOps.updateCue(cue)}
+                    onUpdateCue={(cue) => cueOps.updateCue(cue)}
                     onUpdatePlan={cueOps.updatePlan}
                     onSaveListDurations={cueOps.saveListDurations}
                     onAddCue={() => void cueOps.addCue()}

@@ -10,7 +10,7 @@ import { useI18n } from '../../i18n/I18n';
 import type { CueItem, LetVizCommand, TextLink, VmixCommand } from '../../model/plan';
 import type { VmixInput } from '../../model/vmix';
 import { FireButton, releasePointerFocus, swallowKeyRepeat } from '../../ui/FireButton';
-import { commandPicture } from '../../thumbs/picture';
+import { useCommandPicture } from '../../thumbs/usePlanPictures';
 import { plannedCommands } from '../../playback/rules';
 import { useTally } from '../../vmix/tallyStore';
 import {
@@ -42,6 +42,11 @@ export interface RowEnv {
   editMode: boolean;
   openMenu: (cueId: string, command: VmixCommand, x: number, y: number, kind: MenuKind) => void;
   updateCue: (cue: CueItem) => void;
+  /**
+   * With pictures on hover only: the pointer rests on a command that shows none yet, so its
+   * input's picture is fetched now.
+   */
+  pictureOnHover?: (command: VmixCommand) => void;
 }
 
 const QUICK_ICONS: Record<QuickAction, string> = {
@@ -84,6 +89,11 @@ interface CommandButtonProps {
   offsetMs?: number;
 }
 
+interface ThumbButtonProps extends CommandButtonProps {
+  /** What the image slot shows: the command's own picture, its input's, or the cached one. */
+  picture: string;
+}
+
 /** A plain command button: row icon and name. */
 const CommandButton = memo(function CommandButton({
   cueId,
@@ -113,6 +123,10 @@ const CommandButton = memo(function CommandButton({
       title={look.title}
       onClick={() => void executor.fire(command)}
       onContextMenu={(event) => menuAt(event, env, cueId, command)}
+      onPointerEnter={
+        // A transport group's buttons draw no picture: nothing to fetch for them.
+        env.pictureOnHover && !compact ? () => env.pictureOnHover?.(command) : undefined
+      }
     >
       {look.mark}
       {icon ?? buttonLabel(rowIcon(command.vmixCommand), command.name)}
@@ -139,13 +153,15 @@ const ThumbButton = memo(function ThumbButton({
   command,
   env,
   offsetMs,
-}: CommandButtonProps) {
+  picture: image,
+}: ThumbButtonProps) {
   const { t } = useI18n();
   const { executor } = useExecution();
   const input = commandInput(command, env.mainInputs);
   const frame = useFrame(input);
-  const [broken, setBroken] = useState(false);
-  const image = commandPicture(command, input);
+  // The picture that failed to load; a newer one (a refresh, the cache) is tried again.
+  const [failed, setFailed] = useState<string | null>(null);
+  const broken = failed === image;
   const durationMs =
     (command.savedDurationMs ?? 0) > 0
       ? (command.savedDurationMs ?? 0)
@@ -184,7 +200,7 @@ const ThumbButton = memo(function ThumbButton({
         {!image ? (
           <span className="tl-thumb-placeholder">🖼️</span>
         ) : broken ? null : (
-          <img src={image} alt="" draggable={false} onError={() => setBroken(true)} />
+          <img src={image} alt="" draggable={false} onError={() => setFailed(image)} />
         )}
         {durationMs > 0 ? (
           <span className="tl-thumb-duration">{clockDuration(durationMs)}</span>
@@ -285,17 +301,30 @@ function Item({
       return <span className="tl-caption">{item.command.name}</span>;
     case 'textlink':
       return <TextLinkCommand cueId={cueId} command={item.command} env={env} />;
-    case 'command': {
-      const command = item.command;
-      const input = commandInput(command, env.mainInputs);
-      const offsetMs = offsets.get(command);
-      return env.showThumbnails && commandPicture(command, input) ? (
-        <ThumbButton cueId={cueId} command={command} env={env} offsetMs={offsetMs} />
-      ) : (
-        <CommandButton cueId={cueId} command={command} env={env} offsetMs={offsetMs} />
+    case 'command':
+      return (
+        <PictureCommand
+          cueId={cueId}
+          command={item.command}
+          env={env}
+          offsetMs={offsets.get(item.command)}
+        />
       );
-    }
   }
+}
+
+/**
+ * A command that shows a picture when it has one: stored on it, on its input, or cached for its
+ * input (which may arrive later, from the prefetch). Without one, the plain button.
+ */
+function PictureCommand({ cueId, command, env, offsetMs }: CommandButtonProps) {
+  const input = useMemo(() => commandInput(command, env.mainInputs), [command, env.mainInputs]);
+  const picture = useCommandPicture(command, input);
+  return env.showThumbnails && picture ? (
+    <ThumbButton cueId={cueId} command={command} env={env} offsetMs={offsetMs} picture={picture} />
+  ) : (
+    <CommandButton cueId={cueId} command={command} env={env} offsetMs={offsetMs} />
+  );
 }
 
 function ledWallEmoji(name: string): string {

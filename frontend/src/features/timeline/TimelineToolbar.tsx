@@ -126,6 +126,8 @@ export interface TimelineToolbarProps {
   onThumbSize: (size: ThumbSize) => void;
   /** null while the thumbnail server is off: size and refresh are hidden. */
   onRefreshThumbnails: (() => Promise<void>) | null;
+  /** Shown beside the refresh while it runs: what it fetches and about how long it takes. */
+  refreshNote?: string | null;
   onAddCue: () => void;
   /** The show lock is on: no new cue, and the toolbar says why. */
   locked?: boolean;
@@ -252,6 +254,7 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
                 type="button"
                 className="tl-tool"
                 title={t('timeline.refreshThumbnails')}
+                data-testid="refresh-thumbnails"
                 disabled={refreshing}
                 onClick={() => {
                   setRefreshing(true);
@@ -260,6 +263,11 @@ export function TimelineToolbar(props: TimelineToolbarProps) {
               >
                 {refreshing ? '⏳' : '🔄'}
               </button>
+              {refreshing && props.refreshNote ? (
+                <span className="tl-refresh-note" data-testid="thumbnail-refresh-progress">
+                  {props.refreshNote}
+                </span>
+              ) : null}
             </span>
           ) : null}
         </>

@@ -15,6 +15,11 @@ import type { Config } from '../../model/config';
 import type { CueItem, Plan, PlanHeader, VmixCommand } from '../../model/plan';
 import type { VmixInput, VmixState } from '../../model/vmix';
 import { useEnsureThumbnail } from '../../thumbs/useEnsureThumbnail';
+import { commandPictureKey, mergePlanPictures, refreshAttempts } from '../../thumbs/planPictures';
+import { safePicture } from '../../thumbs/picture';
+import { prefetchThumbnails } from '../../thumbs/prefetch';
+import { cacheLifetimeMs } from '../../thumbs/thumbnailCache';
+import { usePlanPrefetch } from '../../thumbs/usePlanPictures';
 import { errorText, useServices } from '../../ui/services';
 import { useLatest } from '../../ui/useLatest';
 import type { VmixApiService } from '../../vmix/VmixApiService';
@@ -26,7 +31,12 @@ import { CommandMenu } from './CommandMenu';
 import type { CommandMenuEnv } from './commandMenuEnv';
 import { lengthFromCommands } from '../../plan/cueLength';
 import { cueWithCommands } from '../../plan/commandEdits';
-import { commandFromDrop, readDroppedInput } from './dropRecords';
+import {
+  commandFromDrop,
+  dropPictureInput,
+  readDroppedInput,
+  type DroppedInput,
+} from './dropRecords';
 import { rowColours } from './palette';
 import { useRowWindow } from './rowWindow';
 import { useStableInputs } from './stableInputs';
@@ -62,7 +72,8 @@ export interface TimelineViewProps {
   playback: PlaybackApi;
   onSelectCue: (cueId: string) => void;
   onReorder: (from: number, to: number) => void;
-  onUpdateCue: (cue: CueItem) => void;
+  /** Resolves once the backend's answer is the working copy (a drop's picture waits for it). */
+  onUpdateCue: (cue: CueItem) => void | Promise<void>;
   onUpdatePlan: (plan: Plan) => void;
   onSaveListDurations: CommandMenuEnv['onSaveListDurations'];
   onAddCue: () => void;
@@ -87,9 +98,16 @@ export function TimelineView(props: TimelineViewProps) {
   const { bridge, notify } = useServices();
   const { plan, config, playback } = props;
   const ensureThumbnail = useEnsureThumbnail(config.snapshot_proxy_enabled);
+  // "hover": a command's input picture is fetched when the pointer rests on it; otherwise the
+  // pictures of the whole plan are fetched ahead. A stored picture shows either way.
+  const onHover = config.thumbnail_mode === 'hover';
+  const lifetimeMs = cacheLifetimeMs(config.thumbnail_cache_duration);
+  usePlanPrefetch(props.plan, config.snapshot_proxy_enabled && !onHover, lifetimeMs);
   const [thumbSize, setThumbSize] = useState<ThumbSize>('medium');
   const [armed, setArmed] = useState<{ cueId: string; at: number } | null>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
+  // While a plan-wide picture refresh runs: how many pictures and how long, beside its ⏳.
+  const [refreshNote, setRefreshNote] = useState<string | null>(null);
   const state = useSyncExternalStore(playback.subscribe, playback.getState);
   // Under the show lock the timeline fires but edits nothing: no edit entries, no ➕/🗑️, no
   // drag, no drop, no 🧮, no measuring and no new cue.
@@ -132,6 +150,40 @@ export function TimelineView(props: TimelineViewProps) {
     [latest],
   );
 
+  /**
+   * A dropped input without a picture gets one from the cache or the thumbnail server, set on
+   * its command once the drop is in the working copy. Only that one field changes, in the plan
+   * as it is by then: no cue round trip through the backend whose answer could overtake, or be
+   * overtaken by, an edit the operator makes meanwhile.
+   */
+  const pictureForDrop = useCallback(
+    async (
+      cueId: string,
+      command: VmixCommand,
+      dropped: DroppedInput,
+      added: void | Promise<void>,
+    ) => {
+      const { input, isAds } = dropPictureInput(dropped);
+      const picture = await ensureThumbnail(input, isAds);
+      await added;
+      const plan = latest.current.props.plan;
+      if (!picture || !plan) return;
+      const { plan: next, changed } = mergePlanPictures(plan, {
+        ...plan,
+        cues: plan.cues
+          .filter((cue) => cue.id === cueId)
+          .map((cue) => ({
+            ...cue,
+            vmixCommands: (cue.vmixCommands ?? [])
+              .filter((c) => c.id === command.id && !safePicture(c.thumbnail))
+              .map((c) => ({ ...c, thumbnail: picture })),
+          })),
+      });
+      if (changed) latest.current.props.onUpdatePlan(next);
+    },
+    [ensureThumbnail, latest],
+  );
+
   const actions = useMemo<RowActions>(
     () => ({
       select: (cue) => {
@@ -161,7 +213,7 @@ export function TimelineView(props: TimelineViewProps) {
           return;
         }
         // 🧮 hands the length back to the commands: later command edits recompute it again.
-        latest.current.props.onUpdateCue({ ...cue, laenge: length, manualDuration: false });
+        void latest.current.props.onUpdateCue({ ...cue, laenge: length, manualDuration: false });
         notify(
           t('timeline.lengthCalculated', { title: cue.live_grafik, value: length }),
           'success',
@@ -195,7 +247,8 @@ export function TimelineView(props: TimelineViewProps) {
             mainInputs,
             defaultImage(),
           );
-          latest.current.props.onUpdateCue(next);
+          const added = latest.current.props.onUpdateCue(next);
+          if (!command.thumbnail) void pictureForDrop(cueId, command, dropped, added);
           notify(
             t('timeline.inputAdded', {
               title: command.inputTitle ?? '',
@@ -209,13 +262,27 @@ export function TimelineView(props: TimelineViewProps) {
         }
       },
     }),
-    [latest, notify, t, cueById, defaultImage],
+    [latest, notify, t, cueById, defaultImage, pictureForDrop],
   );
 
   const { mainMock, adsMock } = props;
   const mainInputs = useStableInputs(props.mainInputs);
   const adsInputs = useStableInputs(props.adsInputs);
   const showThumbnails = config.snapshot_proxy_enabled || mainMock || adsMock;
+  const hoverFetch = useMemo<RowEnv['pictureOnHover']>(
+    () =>
+      onHover && config.snapshot_proxy_enabled
+        ? (command) => {
+            const key = commandPictureKey(command);
+            if (!key) return;
+            void prefetchThumbnails([key], {
+              fetchSnapshot: (k) => bridge.call('FetchSnapshotFromProxy', k),
+              maxAgeMs: lifetimeMs,
+            });
+          }
+        : undefined,
+    [onHover, config.snapshot_proxy_enabled, bridge, lifetimeMs],
+  );
   const env = useMemo<RowEnv>(
     () => ({
       mainInputs,
@@ -228,9 +295,19 @@ export function TimelineView(props: TimelineViewProps) {
         if (kind === 'measure' && !latest.current.editMode) return;
         setMenu({ cueId, command, x, y, kind });
       },
-      updateCue: (cue) => latest.current.props.onUpdateCue(cue),
+      updateCue: (cue) => void latest.current.props.onUpdateCue(cue),
+      pictureOnHover: hoverFetch,
     }),
-    [mainInputs, adsInputs, showThumbnails, thumbSize, defaultImageSec, editMode, latest],
+    [
+      mainInputs,
+      adsInputs,
+      showThumbnails,
+      thumbSize,
+      defaultImageSec,
+      editMode,
+      latest,
+      hoverFetch,
+    ],
   );
 
   const cues = plan?.cues;
@@ -245,14 +322,27 @@ export function TimelineView(props: TimelineViewProps) {
   const refreshThumbnails = useCallback(async () => {
     const current = latest.current.props.plan;
     if (!current) return;
+    const count = refreshAttempts(current);
+    // The backend asks for one picture at a time with a pause of 100 ms after each.
     notify(t('timeline.refreshingThumbnails'), 'info');
+    setRefreshNote(
+      t('timeline.refreshingThumbnailsCount', {
+        count,
+        seconds: Math.max(1, Math.ceil(count / 10)),
+      }),
+    );
     try {
-      const next = await bridge.call('RefreshAllThumbnailsInPlan', current);
-      latest.current.props.onUpdatePlan(next);
+      const answer = await bridge.call('RefreshAllThumbnailsInPlan', current);
+      // The page may have changed the plan while the refresh ran: only the pictures of the
+      // answer are taken, into the plan as it is now.
+      const now = latest.current.props.plan;
+      if (now) latest.current.props.onUpdatePlan(mergePlanPictures(now, answer).plan);
       notify(t('timeline.thumbnailsRefreshed'), 'success');
     } catch (error) {
       console.warn('RefreshAllThumbnailsInPlan', errorText(error));
       notify(t('timeline.thumbnailsRefreshError'), 'error');
+    } finally {
+      setRefreshNote(null);
     }
   }, [bridge, latest, notify, t]);
 
@@ -285,6 +375,7 @@ export function TimelineView(props: TimelineViewProps) {
         thumbSize={thumbSize}
         onThumbSize={setThumbSize}
         onRefreshThumbnails={config.snapshot_proxy_enabled ? refreshThumbnails : null}
+        refreshNote={refreshNote}
         onAddCue={props.onAddCue}
         locked={locked}
         tools={
@@ -354,7 +445,7 @@ export function TimelineView(props: TimelineViewProps) {
             const next = cue.manualDuration
               ? cue
               : cueWithCommands(cue, cue.vmixCommands ?? [], mainInputs, defaultImageSec);
-            props.onUpdateCue(next);
+            void props.onUpdateCue(next);
           }}
           onClose={() => setMenu(null)}
         />

@@ -28,6 +28,23 @@ export interface DroppedInput {
 }
 
 /**
+ * The input whose picture a dropped command shows when the drop carries none: the list's own
+ * input for an item of a list, else the dropped input; `isAds` by its key or its source.
+ */
+export function dropPictureInput(dropped: DroppedInput): {
+  input: { key: string; number: number };
+  isAds: boolean;
+} {
+  const from = dropped.playlistItem && dropped.parentInput ? dropped.parentInput : dropped;
+  const key = String(from.key ?? dropped.key ?? '');
+  const number = Number(from.number ?? dropped.number);
+  return {
+    input: { key, number: Number.isFinite(number) ? number : 0 },
+    isAds: key.startsWith('ads_') || dropped.source === 'vmix_ads',
+  };
+}
+
+/**
  * The dropped input from the drag data: the first non-empty type of `DROP_TYPES` read as a
  * JSON object. null when there is none or it is not an object.
  */
