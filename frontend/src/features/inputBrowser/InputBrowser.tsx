@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { InputKind } from '../../catalog/inputKinds';
 import type { Config } from '../../model/config';
 import type { VmixInput, VmixInstance, VmixState } from '../../model/vmix';
-import { panelTally } from '../../link/connection';
+import { LINK_STATUS_VIEW, linkStatus, panelTally } from '../../link/connection';
 import { useExecution } from '../../exec/ExecutorContext';
 import { openExternal } from '../../ui/openExternal';
 import { errorText, useServices } from '../../ui/services';
@@ -99,6 +99,14 @@ export function InputBrowser(props: InputBrowserProps) {
       clearInterval(timer);
     };
   }, [bridge]);
+
+  // The program starts its own thumbnail server a few seconds after start and after a settings
+  // save: pictures asked for before it listened failed, and are asked again once it runs.
+  const wasActive = useRef(embeddedActive);
+  useEffect(() => {
+    if (embeddedActive && !wasActive.current) window.refreshVmixThumbnails?.();
+    wasActive.current = embeddedActive;
+  }, [embeddedActive]);
 
   const hintShown = showThumbnailHint({
     mainConnected: props.connected.main,
@@ -295,6 +303,9 @@ export function InputBrowser(props: InputBrowserProps) {
         <section className="ib-section" data-testid="ib-section-main">
           <h2 className="side-title">
             {t('inputBrowser.mainTitle', { count: main.length })}
+            {!mock.main ? (
+              <LinkPill connected={props.connected.main} tallyLost={props.tallyLost} />
+            ) : null}
             {mock.main ? (
               <>
                 <span className="ib-badge" data-testid="ib-mock-badge">
@@ -379,6 +390,17 @@ export function InputBrowser(props: InputBrowserProps) {
         </p>
       ) : null}
     </aside>
+  );
+}
+
+/** The main instance's link as the header's badge says it: a feed that lost vMix is no live tally. */
+function LinkPill({ connected, tallyLost }: { connected: boolean; tallyLost: boolean }) {
+  const { t } = useI18n();
+  const status = LINK_STATUS_VIEW[linkStatus(connected, false, tallyLost)];
+  return (
+    <span className={`status-pill ${status.className}`} data-testid="side-panel-status">
+      {t(status.text)}
+    </span>
   );
 }
 

@@ -74,16 +74,6 @@ export function InputLine(props: LineProps) {
         }}
         onDragEnd={() => setDragging(false)}
       >
-        <span className="ib-icon">{typeIcon(input.type)}</span>
-        <span className="ib-title input-title">{title}</span>
-        <span className="ib-number">
-          {instance === 'ads' ? 'A' : ''}
-          {input.number}
-        </span>
-        <span className="ib-states">{stateIcons(input).join('')}</span>
-        {input.duration > 0 ? (
-          <span className="ib-duration">⏱️ {clockText(input.duration)}</span>
-        ) : null}
         {showPictures ? (
           <span className="ib-picture">
             {picture && !failed ? (
@@ -100,30 +90,48 @@ export function InputLine(props: LineProps) {
             ) : null}
           </span>
         ) : null}
-        <button
-          type="button"
-          className="ib-btn"
-          data-testid="ib-cut"
-          title={t('inputBrowser.cutTooltip')}
-          onClick={(event) => {
-            event.stopPropagation();
-            props.onAction('cut', input, instance);
-          }}
-        >
-          ✂️
-        </button>
-        <button
-          type="button"
-          className="ib-btn"
-          data-testid="ib-restart"
-          title={t(isList ? 'inputBrowser.restartListTooltip' : 'inputBrowser.restartTooltip')}
-          onClick={(event) => {
-            event.stopPropagation();
-            props.onAction('restart', input, instance);
-          }}
-        >
-          🔄
-        </button>
+        <span className="ib-text">
+          <span className="ib-head">
+            <span className="ib-icon">{typeIcon(input.type)}</span>
+            <span className="ib-title input-title">{title}</span>
+            <span className="ib-number">
+              {instance === 'ads' ? 'A' : ''}
+              {input.number}
+            </span>
+          </span>
+          <span className="ib-meta">
+            <span className="ib-states">{stateIcons(input).join('')}</span>
+            {input.duration > 0 ? (
+              <span className="ib-duration">⏱️ {clockText(input.duration)}</span>
+            ) : null}
+          </span>
+        </span>
+        <span className="ib-btns">
+          <button
+            type="button"
+            className="ib-btn"
+            data-testid="ib-cut"
+            title={t('inputBrowser.cutTooltip')}
+            onClick={(event) => {
+              event.stopPropagation();
+              props.onAction('cut', input, instance);
+            }}
+          >
+            ✂️
+          </button>
+          <button
+            type="button"
+            className="ib-btn"
+            data-testid="ib-restart"
+            title={t(isList ? 'inputBrowser.restartListTooltip' : 'inputBrowser.restartTooltip')}
+            onClick={(event) => {
+              event.stopPropagation();
+              props.onAction('restart', input, instance);
+            }}
+          >
+            🔄
+          </button>
+        </span>
       </div>
       {isList && input.items && input.items.length > 0 ? (
         <ol className="ib-items">

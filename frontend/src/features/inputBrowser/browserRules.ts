@@ -103,13 +103,16 @@ export function itemClock(ms: number): string {
 export const lineId = (instance: VmixInstance, number: number): string => `${instance}_${number}`;
 
 /**
- * The set of lines in view after the observer's report. A new input list counts every line as
- * in view (`all`) until the observer says otherwise, so nothing waits for a scroll to be asked.
+ * The set of lines in view after the observer's report; the same set when the report changes
+ * nothing (the observer reports a line again whenever it is watched anew, and a new set would
+ * start the fetch round over). A new input list counts every line as in view (`allInView`)
+ * until the observer says otherwise, so nothing waits for a scroll to be asked for.
  */
-export function nextInView(
-  current: ReadonlySet<string>,
+export function nextInView<S extends ReadonlySet<string>>(
+  current: S,
   report: ReadonlyArray<{ id: string; visible: boolean }>,
-): Set<string> {
+): S | Set<string> {
+  if (report.every(({ id, visible }) => current.has(id) === visible)) return current;
   const next = new Set(current);
   for (const { id, visible } of report) {
     if (visible) next.add(id);

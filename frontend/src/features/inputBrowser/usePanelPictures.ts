@@ -80,17 +80,24 @@ export function usePanelPictures({
     };
   }, []);
 
-  const observe = useCallback(
-    (id: string) => (element: Element | null) => {
-      const before = elements.current.get(id);
-      if (before && before !== element) observer.current?.unobserve(before);
-      if (element) {
-        elements.current.set(id, element);
-        observer.current?.observe(element);
-      } else elements.current.delete(id);
-    },
-    [],
-  );
+  // One ref callback per line for the panel's life: a new one each render would make React
+  // detach and attach the element, and every new observe() reports the line again.
+  const refs = useRef(new Map<string, (element: Element | null) => void>());
+  const observe = useCallback((id: string) => {
+    let ref = refs.current.get(id);
+    if (!ref) {
+      ref = (element: Element | null) => {
+        const before = elements.current.get(id);
+        if (before && before !== element) observer.current?.unobserve(before);
+        if (element) {
+          elements.current.set(id, element);
+          observer.current?.observe(element);
+        } else elements.current.delete(id);
+      };
+      refs.current.set(id, ref);
+    }
+    return ref;
+  }, []);
 
   // The global refresh: every line in view again, failures forgotten, the panel cache emptied.
   useEffect(() => {

@@ -232,6 +232,13 @@ describe('the in-view set', () => {
     ]);
     expect([...after]).toEqual(['main_1', 'main_9']);
     expect(all.size).toBe(3);
+    // A report that changes nothing keeps the set, so the fetch round is not started over.
+    expect(
+      nextInView(after, [
+        { id: 'main_1', visible: true },
+        { id: 'ads_1', visible: false },
+      ]),
+    ).toBe(after);
   });
 });
 

@@ -103,13 +103,14 @@ describe('mock load and back to live', () => {
     );
   });
 
-  it.each([
-    ['a cancelled dialog', { SelectMockFile: () => '' }, ['SelectMockFile'], null],
+  type Answers = Record<string, (...args: unknown[]) => unknown>;
+  it.each<[string, Answers, string[], string | null]>([
+    ['a cancelled dialog', { SelectMockFile: (): string => '' }, ['SelectMockFile'], null],
     [
       'a refused mode',
       {
-        SelectMockFile: () => '/m/x.json',
-        SetMockMode: () => {
+        SelectMockFile: (): string => '/m/x.json',
+        SetMockMode: (): never => {
           throw new Error('disk full');
         },
       },
