@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { useI18n } from '../../i18n/I18n';
 import type { InputKind } from '../../catalog/inputKinds';
 import type { Config } from '../../model/config';
@@ -21,6 +21,7 @@ import {
 } from './browserRules';
 import { InputLine, type LineProps } from './InputLine';
 import { goLive, loadMock, saveMock, type MockFlowDeps } from './mockFlows';
+import { useListItems } from './useListItems';
 import { usePanelPictures } from './usePanelPictures';
 import './inputBrowser.css';
 
@@ -49,6 +50,8 @@ export interface InputBrowserProps {
   tally: TallyStore;
   /** The plan header's known list lengths, by input key and item index. */
   videoListDurations?: Record<string, Record<string, number>>;
+  /** Stores item lengths the thumbnail server measured into the plan header. */
+  onSaveListDurations?: (inputKey: string, durations: Record<number, number>) => void;
 }
 
 export function InputBrowser(props: InputBrowserProps) {
@@ -87,10 +90,19 @@ export function InputBrowser(props: InputBrowserProps) {
 
   useEffect(() => {
     let current = true;
+    // The program starts its own thumbnail server a few seconds after start and after a settings
+    // save: pictures asked for before it listened failed, and are asked again once it runs.
+    let last: boolean | null = null;
+    const answer = (on: boolean) => {
+      if (!current) return;
+      if (on && last === false) window.refreshVmixThumbnails?.();
+      last = on;
+      setEmbeddedActive(on);
+    };
     const ask = () =>
       bridge.call('EmbeddedThumbServerActive').then(
-        (active) => current && setEmbeddedActive(active === true),
-        () => current && setEmbeddedActive(false),
+        (active) => answer(active === true),
+        () => answer(false),
       );
     void ask();
     const timer = setInterval(() => void ask(), EMBEDDED_POLL_MS);
@@ -100,13 +112,14 @@ export function InputBrowser(props: InputBrowserProps) {
     };
   }, [bridge]);
 
-  // The program starts its own thumbnail server a few seconds after start and after a settings
-  // save: pictures asked for before it listened failed, and are asked again once it runs.
-  const wasActive = useRef(embeddedActive);
-  useEffect(() => {
-    if (embeddedActive && !wasActive.current) window.refreshVmixThumbnails?.();
-    wasActive.current = embeddedActive;
-  }, [embeddedActive]);
+  const listItems = useListItems({
+    inputs: mainOn ? main : NONE,
+    enabled: config.snapshot_proxy_enabled && !mock.main && mainOn,
+    showPictures,
+    known: props.videoListDurations,
+    onSave: props.onSaveListDurations,
+    bridge,
+  });
 
   const hintShown = showThumbnailHint({
     mainConnected: props.connected.main,
@@ -210,7 +223,9 @@ export function InputBrowser(props: InputBrowserProps) {
       hovered: hovered === id,
       showPictures,
       pictures,
-      itemPictures: {},
+      itemPictures: instance === 'main' ? listItems.pictures(input.key) : {},
+      learnedMs: (index) =>
+        instance === 'main' ? listItems.learnedMs(input.key, index) : undefined,
       onHover: setHovered,
       onAction,
     };

@@ -32,6 +32,8 @@ export interface LineProps {
   showPictures: boolean;
   pictures: PanelPictures;
   itemPictures: Record<number, string>;
+  /** An item's length as the thumbnail server measured it. */
+  learnedMs: (index: number) => number | undefined;
   onHover: (id: string | null) => void;
   onAction: (action: LineAction, input: VmixInput, instance: VmixInstance) => void;
 }
@@ -142,6 +144,7 @@ export function InputLine(props: LineProps) {
               item={item}
               instance={instance}
               picture={props.itemPictures[item.index]}
+              learnedMs={props.learnedMs(item.index)}
               inputPicture={picture}
             />
           ))}
@@ -156,17 +159,19 @@ function ListItem({
   item,
   instance,
   picture,
+  learnedMs,
   inputPicture,
 }: {
   input: VmixInput;
   item: VmixListItem;
   instance: VmixInstance;
   picture: string | undefined;
+  learnedMs: number | undefined;
   inputPicture: string | undefined;
 }) {
   const { t } = useI18n();
   const shown = safePicture(picture);
-  const ms = Number(item.duration) > 0 ? Number(item.duration) : 0;
+  const ms = Number(item.duration) > 0 ? Number(item.duration) : (learnedMs ?? 0);
   return (
     <li
       className="ib-item"
@@ -176,7 +181,7 @@ function ListItem({
       onDragStart={(event) =>
         setDragData(
           event,
-          itemDragData(input, item, instance, { item: shown, input: inputPicture }),
+          itemDragData(input, item, instance, { item: shown, input: inputPicture, learnedMs }),
         )
       }
     >

@@ -260,3 +260,40 @@ export function actionCalls(
 
 /** The base name of a path, either separator. */
 export const baseName = (path: string): string => path.split(/[\\/]/).pop() ?? path;
+
+/** The wait before the next try after the n-th failure (n from 1): 2 s, 5 s, 10 s, then 20 s. */
+export function retryDelayMs(failures: number): number {
+  const steps = [2000, 5000, 10000, 20000];
+  return steps[Math.min(Math.max(failures, 1), steps.length) - 1]!;
+}
+
+/**
+ * The item lengths in the thumbnail server's items.json text, by index; only positive ones.
+ * null when the text is no such answer or names no item (then it is asked again later).
+ */
+export function parseListItems(text: string): Record<number, number> | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  const items = (value as { items?: unknown } | null)?.items;
+  if (!Array.isArray(items) || items.length === 0) return null;
+  const lengths: Record<number, number> = {};
+  for (const item of items as Array<{ index?: unknown; durationMs?: unknown }>) {
+    const index = Number(item?.index);
+    const ms = Number(item?.durationMs);
+    if (Number.isInteger(index) && index > 0 && Number.isFinite(ms) && ms > 0) lengths[index] = ms;
+  }
+  return lengths;
+}
+
+/** The learned lengths the plan header does not hold yet (or holds with another value). */
+export function lengthsToSave(
+  learned: Record<number, number>,
+  known: Record<string, number> | undefined,
+): Record<number, number> | null {
+  const changed = Object.entries(learned).filter(([index, ms]) => known?.[index] !== ms);
+  return changed.length > 0 ? Object.fromEntries(changed.map(([i, ms]) => [Number(i), ms])) : null;
+}

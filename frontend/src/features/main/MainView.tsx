@@ -323,6 +323,7 @@ export function MainView({
         state={vmix.raw.main}
         tally={tally}
         videoListDurations={plan?.header.videoListDurations}
+        onSaveListDurations={cueOps.saveListDurations}
       />
     ) : (
       <SidePanel

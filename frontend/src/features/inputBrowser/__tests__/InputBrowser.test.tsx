@@ -10,6 +10,7 @@ import { testInput } from '../../../testing/records';
 import { ServicesProvider } from '../../../ui/services';
 import { TallyStore } from '../../../vmix/tallyStore';
 import { InputBrowser } from '../InputBrowser';
+import { forgetListItems } from '../useListItems';
 
 const PIC = 'data:image/jpeg;base64,AAAA';
 
@@ -46,6 +47,7 @@ class FakeObserver {
 
 afterEach(() => {
   vi.unstubAllGlobals();
+  forgetListItems();
 });
 
 function setup(
@@ -55,6 +57,8 @@ function setup(
     mock?: boolean;
     answers?: Record<string, (...args: unknown[]) => unknown>;
     rawSend?: (fn: string, params?: Record<string, string>) => Promise<void>;
+    videoListDurations?: Record<string, Record<string, number>>;
+    onSaveListDurations?: (key: string, durations: Record<number, number>) => void;
   } = {},
 ) {
   vi.stubGlobal('IntersectionObserver', FakeObserver);
@@ -86,6 +90,8 @@ function setup(
             tallyLost={false}
             state={null}
             tally={new TallyStore()}
+            videoListDurations={options.videoListDurations}
+            onSaveListDurations={options.onSaveListDurations}
           />
         </ExecutionProvider>
       </ServicesProvider>
@@ -225,5 +231,54 @@ describe('the input browser', () => {
       enabled: true,
       use_mock_file: false,
     });
+  });
+
+  it("learns a video list's item lengths once, saves the new ones and drags an item with its own", async () => {
+    const list = testInput({
+      key: 'L',
+      number: 6,
+      type: 'VideoList',
+      title: 'Clips',
+      items: [
+        { index: 1, name: 'a.mp4', source: 'C:/a.mp4', selected: true },
+        { index: 2, name: 'b.mp4', source: 'C:/b.mp4' },
+      ],
+    });
+    const onSave = vi.fn();
+    const { call, view } = setup({
+      inputs: [list],
+      videoListDurations: { L: { '1': 4000 } },
+      onSaveListDurations: onSave,
+      answers: {
+        ListItemsFromThumbServer: () =>
+          '{"items":[{"index":1,"durationMs":4000},{"index":2,"durationMs":65000}]}',
+        FetchListItemThumb: (_key, index) => (index === 2 ? PIC : ''),
+        FetchSnapshotFromProxy: () => '',
+      },
+    });
+    fireEvent.click(screen.getByTestId('ib-expand'));
+    await waitFor(() => expect(onSave).toHaveBeenCalledWith('L', { 2: 65000 }));
+    const items = () => screen.getAllByTestId('ib-item');
+    await waitFor(() => expect(items()[1]!.textContent).toBe('21:05b.mp4'));
+    expect(items()[0]!.textContent).toBe('10:04a.mp4✓');
+    await waitFor(() => expect(items()[1]!.querySelector('img')?.getAttribute('src')).toBe(PIC));
+
+    const data = new Map<string, string>();
+    fireEvent.dragStart(items()[1]!, {
+      dataTransfer: { setData: (type: string, value: string) => data.set(type, value) },
+    });
+    expect(JSON.parse(data.get('application/json')!)).toMatchObject({
+      playlistItem: true,
+      itemIndex: 2,
+      itemDuration: 65000,
+      thumbnail: PIC,
+    });
+    // Once per key for the run: a panel built again (layout switched back) asks nothing again,
+    // though it runs its rounds (it asks for the input's own picture).
+    view.unmount();
+    const again = setup({ inputs: [list], answers: { FetchSnapshotFromProxy: () => '' } });
+    await waitFor(() => expect(again.fetched()).toEqual(['L']));
+    expect(again.call.mock.calls.map(([name]) => name)).not.toContain('ListItemsFromThumbServer');
+    expect(call.mock.calls.filter(([name]) => name === 'ListItemsFromThumbServer')).toHaveLength(1);
   });
 });

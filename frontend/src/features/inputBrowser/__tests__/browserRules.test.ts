@@ -7,7 +7,10 @@ import {
   inputDragData,
   INITIAL_OPEN,
   itemDragData,
+  lengthsToSave,
   nextInView,
+  parseListItems,
+  retryDelayMs,
   searchInputs,
   sectionGroups,
   showThumbnailHint,
@@ -278,5 +281,40 @@ describe('status line and hint', () => {
     [{ embeddedActive: true }, false],
   ])('with %j the hint shows: %s', (change, want) => {
     expect(showThumbnailHint({ ...shown, ...change })).toBe(want);
+  });
+});
+
+describe('list items from the thumbnail server', () => {
+  it.each([
+    [1, 2000],
+    [2, 5000],
+    [3, 10000],
+    [4, 20000],
+    [9, 20000],
+  ])('after failure %i the next try waits %i ms', (n, ms) => {
+    expect(retryDelayMs(n)).toBe(ms);
+  });
+
+  it.each([
+    [
+      '{"items":[{"index":1,"durationMs":4000},{"index":2,"durationMs":0},{"index":3}]}',
+      { 1: 4000 },
+    ],
+    ['{"items":[{"index":1,"durationMs":-5}]}', {}], // an answer, but no length: not asked again
+    ['{"items":[]}', null],
+    ['{}', null],
+    ['null', null],
+    ['<html>', null],
+  ])('%s reads as %j', (text, want) => {
+    expect(parseListItems(text)).toEqual(want);
+  });
+
+  it('saves only the lengths the plan header lacks or holds otherwise', () => {
+    expect(lengthsToSave({ 1: 4000, 2: 5000, 3: 6000 }, { '1': 4000, '2': 4500 })).toEqual({
+      2: 5000,
+      3: 6000,
+    });
+    expect(lengthsToSave({ 1: 4000 }, { '1': 4000 })).toBeNull();
+    expect(lengthsToSave({ 1: 4000 }, undefined)).toEqual({ 1: 4000 });
   });
 });
