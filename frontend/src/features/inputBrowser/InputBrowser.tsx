@@ -8,10 +8,12 @@ import { useExecution } from '../../exec/ExecutorContext';
 import { openExternal } from '../../ui/openExternal';
 import { errorText, useServices } from '../../ui/services';
 import { useHasTally, useTally, type TallyStore } from '../../vmix/tallyStore';
+import type { VmixApiService } from '../../vmix/VmixApiService';
 import {
   actionCalls,
   allKinds,
   INITIAL_OPEN,
+  missingItemLengths,
   searchInputs,
   sectionGroups,
   showThumbnailHint,
@@ -50,6 +52,8 @@ export interface InputBrowserProps {
   tally: TallyStore;
   /** The plan header's known list lengths, by input key and item index. */
   videoListDurations?: Record<string, Record<string, number>>;
+  /** The main instance's page client: measures list items before a mock save. */
+  mainService?: Pick<VmixApiService, 'measureVideoListDurations'>;
   /** Stores item lengths the thumbnail server measured into the plan header. */
   onSaveListDurations?: (inputKey: string, durations: Record<number, number>) => void;
 }
@@ -70,6 +74,7 @@ export function InputBrowser(props: InputBrowserProps) {
   const [hintDismissed, setHintDismissed] = useState(false);
   const [embeddedActive, setEmbeddedActive] = useState(false);
   const [saving, setSaving] = useState(false);
+  const [saveProgress, setSaveProgress] = useState('');
 
   // An instance in mock mode with inputs counts as connected.
   const mainOn = props.connected.main || (mock.main && main.length > 0);
@@ -359,18 +364,32 @@ export function InputBrowser(props: InputBrowserProps) {
                 disabled={saving}
                 onClick={() => {
                   setSaving(true);
+                  const service = props.mainService;
                   void saveMock(flowDeps, {
                     withImages: config.snapshot_proxy_enabled,
                     hintShown,
                     durations: props.videoListDurations ?? {},
-                  }).finally(() => setSaving(false));
+                    scan: service
+                      ? {
+                          service,
+                          lists: missingItemLengths(main, props.videoListDurations),
+                          progress: setSaveProgress,
+                          save: (key, lengths) => props.onSaveListDurations?.(key, lengths),
+                        }
+                      : undefined,
+                  }).finally(() => {
+                    setSaving(false);
+                    setSaveProgress('');
+                  });
                 }}
               >
-                {saving
-                  ? `⏳ ${t(config.snapshot_proxy_enabled ? 'mock.savingWithImages' : 'inputBrowser.savingPlain')}`
-                  : config.snapshot_proxy_enabled
-                    ? t('inputBrowser.mockSaveImages')
-                    : t('inputBrowser.mockSave')}
+                {saving && saveProgress
+                  ? `⏳ ${saveProgress}`
+                  : saving
+                    ? `⏳ ${t(config.snapshot_proxy_enabled ? 'mock.savingWithImages' : 'inputBrowser.savingPlain')}`
+                    : config.snapshot_proxy_enabled
+                      ? t('inputBrowser.mockSaveImages')
+                      : t('inputBrowser.mockSave')}
               </button>
             ) : null}
             <button

@@ -297,3 +297,24 @@ export function lengthsToSave(
   const changed = Object.entries(learned).filter(([index, ms]) => known?.[index] !== ms);
   return changed.length > 0 ? Object.fromEntries(changed.map(([i, ms]) => [Number(i), ms])) : null;
 }
+
+/**
+ * The video lists whose item lengths are known neither from the plan header nor from the item,
+ * with those items' indices: what a mock save measures first.
+ */
+export function missingItemLengths(
+  inputs: readonly VmixInput[],
+  known: Record<string, Record<string, number>> | undefined,
+): Array<{ key: string; title: string; indices: number[] }> {
+  const lists: Array<{ key: string; title: string; indices: number[] }> = [];
+  for (const input of inputs) {
+    if ((input.type ?? '').toLowerCase() !== 'videolist' || !input.key || !input.items?.length)
+      continue;
+    const header = known?.[input.key];
+    const indices = input.items
+      .filter((item) => !(Number(item.duration) > 0) && !(Number(header?.[item.index]) > 0))
+      .map((item) => item.index);
+    if (indices.length > 0) lists.push({ key: input.key, title: input.title, indices });
+  }
+  return lists;
+}

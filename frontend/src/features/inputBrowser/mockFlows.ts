@@ -3,7 +3,21 @@
 import type { Bridge } from '../../bridge';
 import type { ToastApi } from '../../ui/Toast';
 import { errorText } from '../../ui/services';
+import type { VmixApiService } from '../../vmix/VmixApiService';
 import { baseName } from './browserRules';
+
+/** Between two items of a list measured before a save, so vMix keeps up with the switches. */
+const SCAN_STEP_MS = 220;
+
+/** Lists to measure before a save, and where their lengths go. */
+export interface ScanBeforeSave {
+  service: Pick<VmixApiService, 'measureVideoListDurations'>;
+  lists: ReadonlyArray<{ key: string; title: string; indices: number[] }>;
+  /** The button's progress text while a list is measured. */
+  progress: (text: string) => void;
+  /** Measured lengths into the plan header. */
+  save: (inputKey: string, durations: Record<number, number>) => void;
+}
 
 type Translate = (key: string, values?: Record<string, string | number>) => string;
 
@@ -35,6 +49,8 @@ export async function saveMock(
     withImages: boolean;
     hintShown: boolean;
     durations: Record<string, Record<string, number>>;
+    /** Lists whose item lengths are measured first (with the main instance's page client). */
+    scan?: ScanBeforeSave;
   },
 ): Promise<string | null> {
   const { bridge, notify, t, log } = deps;
@@ -43,8 +59,32 @@ export async function saveMock(
     !deps.confirm(t('thumbnailServer.mockNoThumbs'))
   )
     return null;
-  const inputs = Object.keys(options.durations).length;
-  const items = Object.values(options.durations).reduce(
+  const durations = structuredClone(options.durations);
+  const scan = options.scan;
+  for (const list of scan?.lists ?? []) {
+    if (!scan) break;
+    log(`[MOCK] Auto-Scan: ${list.title} — ${list.indices.length} fehlende Item-Dauern`);
+    try {
+      const report = await scan.service.measureVideoListDurations({
+        inputKey: list.key,
+        indices: list.indices,
+        stepDelayMs: SCAN_STEP_MS,
+        onProgress: (cur, tot) =>
+          scan.progress(t('inputBrowser.scanning', { title: list.title, cur, tot })),
+      });
+      const measured = Object.entries(report.durations).filter(([, ms]) => ms > 0);
+      if (!report.success && measured.length === 0) throw new Error(report.error || '');
+      log(`[MOCK] ✓ ${measured.length} Dauern gemessen für ${list.title}`);
+      if (measured.length > 0) {
+        scan.save(list.key, Object.fromEntries(measured.map(([i, ms]) => [Number(i), ms])));
+        durations[list.key] = { ...durations[list.key], ...Object.fromEntries(measured) };
+      }
+    } catch (error) {
+      log(`[MOCK] ⚠ Scan für ${list.title} fehlgeschlagen: ${errorText(error) || 'unbekannt'}`);
+    }
+  }
+  const inputs = Object.keys(durations).length;
+  const items = Object.values(durations).reduce(
     (sum, byIndex) => sum + Object.keys(byIndex).length,
     0,
   );
@@ -57,7 +97,7 @@ export async function saveMock(
       'SaveVmixStateAsMockEnhanced',
       'main',
       options.withImages,
-      structuredClone(options.durations),
+      durations,
     );
     notify(
       t(options.withImages ? 'inputBrowser.savedWithImages' : 'inputBrowser.saved'),

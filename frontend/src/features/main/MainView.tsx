@@ -324,6 +324,7 @@ export function MainView({
         tally={tally}
         videoListDurations={plan?.header.videoListDurations}
         onSaveListDurations={cueOps.saveListDurations}
+        mainService={vmix.services.main}
       />
     ) : (
       <SidePanel

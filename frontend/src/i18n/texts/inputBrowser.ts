@@ -34,6 +34,7 @@ export default {
     connect: 'Connect',
     thisMachine: '💻 vMix runs on THIS machine',
     mockLoadHint: '💡 Select a saved mock file',
+    scanning: '🔍 Scanning "{title}" ({cur}/{tot})…',
     status: {
       mock: '📸 Thumbnails from the mock file |',
       active: '📸 Thumbnail Server active |',
@@ -74,6 +75,7 @@ export default {
     connect: 'Verbinden',
     thisMachine: '💻 vMix läuft auf DIESEM Rechner',
     mockLoadHint: '💡 Eine gespeicherte Mock-Datei wählen',
+    scanning: '🔍 Scanne „{title}“ ({cur}/{tot})…',
     status: {
       mock: '📸 Vorschaubilder aus der Mock-Datei |',
       active: '📸 Thumbnail-Server aktiv |',
@@ -114,6 +116,7 @@ export default {
     connect: 'Conectar',
     thisMachine: '💻 vMix se ejecuta en ESTE equipo',
     mockLoadHint: '💡 Selecciona un archivo mock guardado',
+    scanning: '🔍 Analizando «{title}» ({cur}/{tot})…',
     status: {
       mock: '📸 Miniaturas del archivo mock |',
       active: '📸 Servidor de miniaturas activo |',
@@ -154,6 +157,7 @@ export default {
     connect: 'Ligar',
     thisMachine: '💻 O vMix corre NESTE computador',
     mockLoadHint: '💡 Escolha um ficheiro mock guardado',
+    scanning: '🔍 A analisar "{title}" ({cur}/{tot})…',
     status: {
       mock: '📸 Miniaturas do ficheiro mock |',
       active: '📸 Servidor de miniaturas ativo |',
@@ -194,6 +198,7 @@ export default {
     connect: 'Connecter',
     thisMachine: '💻 vMix tourne sur CET ordinateur',
     mockLoadHint: '💡 Choisir un fichier mock enregistré',
+    scanning: '🔍 Analyse de « {title} » ({cur}/{tot})…',
     status: {
       mock: '📸 Miniatures du fichier mock |',
       active: '📸 Serveur de miniatures actif |',
@@ -234,6 +239,7 @@ export default {
     connect: 'Connetti',
     thisMachine: '💻 vMix gira su QUESTO computer',
     mockLoadHint: '💡 Scegli un file mock salvato',
+    scanning: '🔍 Scansione di "{title}" ({cur}/{tot})…',
     status: {
       mock: '📸 Miniature dal file mock |',
       active: '📸 Server miniature attivo |',
@@ -273,6 +279,7 @@ export default {
     connect: 'Verbinden',
     thisMachine: '💻 vMix draait op DEZE computer',
     mockLoadHint: '💡 Kies een opgeslagen mockbestand',
+    scanning: '🔍 "{title}" scannen ({cur}/{tot})…',
     status: {
       mock: '📸 Miniaturen uit het mockbestand |',
       active: '📸 Thumbnailserver actief |',
@@ -312,6 +319,7 @@ export default {
     connect: 'Yhdistä',
     thisMachine: '💻 vMix toimii TÄLLÄ koneella',
     mockLoadHint: '💡 Valitse tallennettu mock-tiedosto',
+    scanning: '🔍 Tutkitaan "{title}" ({cur}/{tot})…',
     status: {
       mock: '📸 Esikatselukuvat mock-tiedostosta |',
       active: '📸 Pikkukuvapalvelin käytössä |',
@@ -351,6 +359,7 @@ export default {
     connect: 'Anslut',
     thisMachine: '💻 vMix körs på DEN HÄR datorn',
     mockLoadHint: '💡 Välj en sparad mockfil',
+    scanning: '🔍 Skannar "{title}" ({cur}/{tot})…',
     status: {
       mock: '📸 Miniatyrer från mockfilen |',
       active: '📸 Miniatyrservern aktiv |',
@@ -390,6 +399,7 @@ export default {
     connect: 'Forbind',
     thisMachine: '💻 vMix kører på DENNE computer',
     mockLoadHint: '💡 Vælg en gemt mock-fil',
+    scanning: '🔍 Scanner "{title}" ({cur}/{tot})…',
     status: {
       mock: '📸 Miniaturer fra mock-filen |',
       active: '📸 Miniatureserver aktiv |',
@@ -429,6 +439,7 @@ export default {
     connect: 'Připojit',
     thisMachine: '💻 vMix běží na TOMTO počítači',
     mockLoadHint: '💡 Vyberte uložený soubor mock',
+    scanning: '🔍 Prohledávám „{title}“ ({cur}/{tot})…',
     status: {
       mock: '📸 Náhledy ze souboru mock |',
       active: '📸 Server náhledů aktivní |',
@@ -468,6 +479,7 @@ export default {
     connect: 'Pripojiť',
     thisMachine: '💻 vMix beží na TOMTO počítači',
     mockLoadHint: '💡 Vyberte uložený súbor mock',
+    scanning: '🔍 Prehľadávam „{title}“ ({cur}/{tot})…',
     status: {
       mock: '📸 Náhľady zo súboru mock |',
       active: '📸 Server náhľadov aktívny |',
@@ -507,6 +519,7 @@ export default {
     connect: 'Poveži',
     thisMachine: '💻 vMix radi na OVOM računalu',
     mockLoadHint: '💡 Odaberite spremljenu mock datoteku',
+    scanning: '🔍 Skeniram „{title}” ({cur}/{tot})…',
     status: {
       mock: '📸 Sličice iz mock datoteke |',
       active: '📸 Poslužitelj sličica aktivan |',
@@ -546,6 +559,7 @@ export default {
     connect: 'Csatlakozás',
     thisMachine: '💻 A vMix EZEN a gépen fut',
     mockLoadHint: '💡 Válasszon egy mentett mock fájlt',
+    scanning: '🔍 „{title}” vizsgálata ({cur}/{tot})…',
     status: {
       mock: '📸 Bélyegképek a mock fájlból |',
       active: '📸 Bélyegkép-szerver aktív |',
@@ -586,6 +600,7 @@ export default {
     connect: 'Conectare',
     thisMachine: '💻 vMix rulează pe ACEST computer',
     mockLoadHint: '💡 Alegeți un fișier mock salvat',
+    scanning: '🔍 Se scanează „{title}” ({cur}/{tot})…',
     status: {
       mock: '📸 Miniaturi din fișierul mock |',
       active: '📸 Serverul de miniaturi activ |',
@@ -625,6 +640,7 @@ export default {
     connect: 'Σύνδεση',
     thisMachine: '💻 Το vMix τρέχει σε ΑΥΤΟΝ τον υπολογιστή',
     mockLoadHint: '💡 Επιλέξτε αποθηκευμένο αρχείο mock',
+    scanning: '🔍 Σάρωση «{title}» ({cur}/{tot})…',
     status: {
       mock: '📸 Μικρογραφίες από το αρχείο mock |',
       active: '📸 Διακομιστής μικρογραφιών ενεργός |',
@@ -663,6 +679,7 @@ export default {
     connect: '연결',
     thisMachine: '💻 vMix가 이 컴퓨터에서 실행 중',
     mockLoadHint: '💡 저장된 Mock 파일 선택',
+    scanning: '🔍 "{title}" 스캔 중 ({cur}/{tot})…',
     status: {
       mock: '📸 Mock 파일의 썸네일 |',
       active: '📸 썸네일 서버 작동 중 |',
@@ -702,6 +719,7 @@ export default {
     connect: '接続',
     thisMachine: '💻 vMixはこのPCで動作中',
     mockLoadHint: '💡 保存したMockファイルを選択',
+    scanning: '🔍 「{title}」をスキャン中 ({cur}/{tot})…',
     status: {
       mock: '📸 Mockファイルのサムネイル |',
       active: '📸 サムネイルサーバー稼働中 |',
@@ -740,6 +758,7 @@ export default {
     connect: '连接',
     thisMachine: '💻 vMix 在本机运行',
     mockLoadHint: '💡 选择已保存的 Mock 文件',
+    scanning: '🔍 正在扫描“{title}” ({cur}/{tot})…',
     status: {
       mock: '📸 来自 Mock 文件的缩略图 |',
       active: '📸 缩略图服务器运行中 |',
@@ -779,6 +798,7 @@ export default {
     connect: 'Połącz',
     thisMachine: '💻 vMix działa na TYM komputerze',
     mockLoadHint: '💡 Wybierz zapisany plik mock',
+    scanning: '🔍 Skanowanie „{title}” ({cur}/{tot})…',
     status: {
       mock: '📸 Miniatury z pliku mock |',
       active: '📸 Serwer miniatur aktywny |',

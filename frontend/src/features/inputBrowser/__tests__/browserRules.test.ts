@@ -7,6 +7,7 @@ import {
   inputDragData,
   INITIAL_OPEN,
   itemDragData,
+  missingItemLengths,
   lengthsToSave,
   nextInView,
   parseListItems,
@@ -316,5 +317,30 @@ describe('list items from the thumbnail server', () => {
     });
     expect(lengthsToSave({ 1: 4000 }, { '1': 4000 })).toBeNull();
     expect(lengthsToSave({ 1: 4000 }, undefined)).toEqual({ 1: 4000 });
+  });
+});
+
+describe('list items to measure before a mock save', () => {
+  it('names the items whose length neither the item nor the plan header knows', () => {
+    const items = [
+      { index: 1, name: 'a', source: 'a', duration: 3000 },
+      { index: 2, name: 'b', source: 'b' },
+      { index: 3, name: 'c', source: 'c' },
+    ];
+    const lists = [
+      testInput({ key: 'L', number: 6, type: 'VideoList', title: 'Clips', items }),
+      testInput({
+        key: 'K',
+        number: 7,
+        type: 'VideoList',
+        title: 'Known',
+        items: items.slice(0, 1),
+      }),
+      testInput({ key: '', number: 8, type: 'VideoList', title: 'No key', items }),
+      testInput({ key: 'V', number: 9, type: 'Video', title: 'Clip', items }),
+    ];
+    expect(missingItemLengths(lists, { L: { '2': 5000, '3': 0 } })).toEqual([
+      { key: 'L', title: 'Clips', indices: [3] },
+    ]);
   });
 });

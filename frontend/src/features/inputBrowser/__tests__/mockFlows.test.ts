@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { makeI18n } from '../../../i18n/I18n';
+import type { DurationReport, MeasureDurationsOptions } from '../../../vmix/VmixApiService';
 import { goLive, loadMock, saveMock, type MockFlowDeps } from '../mockFlows';
 
 const { t } = makeI18n('EN');
@@ -23,7 +24,7 @@ function deps(answers: Record<string, (...args: unknown[]) => unknown>, confirme
       order.push(`event ${JSON.stringify(detail)}`),
     ),
     refreshThumbnails: vi.fn(() => order.push('refresh')),
-    log: vi.fn(),
+    log: vi.fn((_line: string) => undefined),
     wait: vi.fn((ms: number) => {
       order.push(`wait ${ms}`);
       return Promise.resolve();
@@ -76,6 +77,52 @@ describe('mock save', () => {
       'error',
       5000,
     );
+  });
+});
+
+describe('mock save measures the list items no one knows first', () => {
+  it('stores what it measured in the header and in the file, and logs each list', async () => {
+    const { d, calls } = deps({ SaveVmixStateAsMockEnhanced: () => '/m/x.json' });
+    const progress = vi.fn();
+    const save = vi.fn();
+    const measure = vi.fn((options: MeasureDurationsOptions): Promise<DurationReport> => {
+      options.onProgress?.(1, 2, 3, 7000);
+      const report: DurationReport =
+        options.inputKey === 'L'
+          ? { success: true, durations: { 3: 7000, 4: 0 }, totalMs: 7000 }
+          : { success: false, durations: {}, totalMs: 0 };
+      return Promise.resolve(report);
+    });
+    await saveMock(d, {
+      withImages: true,
+      hintShown: false,
+      durations,
+      scan: {
+        service: { measureVideoListDurations: measure },
+        lists: [
+          { key: 'L', title: 'Clips', indices: [3, 4] },
+          { key: 'N', title: 'News', indices: [1] },
+        ],
+        progress,
+        save,
+      },
+    });
+    expect(measure.mock.calls.map(([o]): MeasureDurationsOptions => o)).toMatchObject([
+      { inputKey: 'L', indices: [3, 4], stepDelayMs: 220 },
+      { inputKey: 'N', indices: [1], stepDelayMs: 220 },
+    ]);
+    expect(progress).toHaveBeenCalledWith('🔍 Scanning "Clips" (1/2)…');
+    expect(save.mock.calls).toEqual([['L', { 3: 7000 }]]);
+    expect(calls[0]![1][2]).toEqual({ L: { '1': 4000, '2': 5000, '3': 7000 }, M: { '1': 1000 } });
+    expect(durations.L).toEqual({ '1': 4000, '2': 5000 }); // the header's own map is left alone
+    expect(d.log.mock.calls.map(([line]) => line)).toEqual([
+      '[MOCK] Auto-Scan: Clips — 2 fehlende Item-Dauern',
+      '[MOCK] ✓ 1 Dauern gemessen für Clips',
+      '[MOCK] Auto-Scan: News — 1 fehlende Item-Dauern',
+      '[MOCK] ⚠ Scan für News fehlgeschlagen: unbekannt',
+      '[MOCK] Speichere main Mock mit Thumbnails. Video-List-Dauern: 2 Inputs, 4 Items gecached.',
+      '[MOCK] Gespeichert: /m/x.json',
+    ]);
   });
 });
 
