@@ -1,4 +1,6 @@
+import { execFile } from 'node:child_process';
 import { readFile, readdir } from 'node:fs/promises';
+import { promisify } from 'node:util';
 import { join } from 'node:path';
 import type { Locator, Page } from '@playwright/test';
 import { expect, test } from '../fixtures';
@@ -92,6 +94,46 @@ test('the input browser lists vMix by kind with pictures, searches, previews and
     .toMatch(
       /Command: PreviewInput \| Params: Input=\d+ [\s\S]*Command: Cut \| Params: Input=\d+ /,
     );
+});
+
+test("a video list's items show the lengths and pictures the thumbnail server makes of their files", async ({
+  page,
+  backend,
+  vmixSim,
+}, testInfo) => {
+  // Two short clips, made here by ffmpeg itself.
+  const clips = [2, 3].map((seconds) => testInfo.outputPath(`clip${seconds}.mp4`));
+  for (const [i, clip] of clips.entries())
+    await promisify(execFile)('ffmpeg', [
+      '-v',
+      'error',
+      '-f',
+      'lavfi',
+      '-i',
+      `testsrc2=duration=${i + 2}:size=320x180:rate=25`,
+      '-y',
+      clip,
+    ]);
+  const scenario = await fetch(`${vmixSim.origin}/sim/scenario`, {
+    method: 'PUT',
+    body: JSON.stringify({
+      inputs: [
+        { type: 'Capture', title: 'Camera1' },
+        { type: 'VideoList', title: 'Clips', items: clips },
+      ],
+    }),
+  });
+  expect(scenario.status).toBe(200);
+  await page.goto(backend.url);
+  await panel(page).getByTestId('ib-expand').click();
+  const items = panel(page).getByTestId('ib-item');
+  await expect(items).toHaveText([/^1.*clip2\.mp4/, /^2.*clip3\.mp4/]);
+  await expect(items.locator('.ib-item-duration')).toHaveText(['0:02', '0:03'], {
+    timeout: 30000,
+  });
+  await expect(items.locator('img')).toHaveCount(2, { timeout: 30000 });
+  for (const img of await items.locator('img').all())
+    await expect(img).toHaveAttribute('src', /^data:image\/jpeg;base64,/);
 });
 
 test('an input dragged from the browser onto a cue becomes a command with its picture', async ({
