@@ -57,12 +57,18 @@ function setup(
     mock?: boolean;
     answers?: Record<string, (...args: unknown[]) => unknown>;
     rawSend?: (fn: string, params?: Record<string, string>) => Promise<void>;
+    ads?: VmixInput[];
     videoListDurations?: Record<string, Record<string, number>>;
     onSaveListDurations?: (key: string, durations: Record<number, number>) => void;
   } = {},
 ) {
   vi.stubGlobal('IntersectionObserver', FakeObserver);
-  const config = { ...fallbackConfig('EN'), snapshot_proxy_enabled: true };
+  const base = fallbackConfig('EN');
+  const config = {
+    ...base,
+    snapshot_proxy_enabled: true,
+    vmix_ads: { ...base.vmix_ads, enabled: options.ads !== undefined },
+  };
   const call = vi.fn((name: string, ...args: unknown[]) => {
     const answer = options.answers?.[name];
     return Promise.resolve().then(() => {
@@ -84,8 +90,8 @@ function setup(
           <InputBrowser
             config={config}
             main={options.inputs ?? INPUTS}
-            ads={[]}
-            connected={{ main: options.connected ?? true, ads: false }}
+            ads={options.ads ?? []}
+            connected={{ main: options.connected ?? true, ads: options.ads !== undefined }}
             mock={{ main: options.mock ?? false, ads: false }}
             tallyLost={false}
             state={null}
@@ -280,5 +286,31 @@ describe('the input browser', () => {
     await waitFor(() => expect(again.fetched()).toEqual(['L']));
     expect(again.call.mock.calls.map(([name]) => name)).not.toContain('ListItemsFromThumbServer');
     expect(call.mock.calls.filter(([name]) => name === 'ListItemsFromThumbServer')).toHaveLength(1);
+  });
+
+  it('the ads section has its own kinds, sends to the ads instance and says ADS', async () => {
+    const { call, notify, rawSend } = setup({
+      ads: [
+        testInput({ key: 'a1', number: 1, type: 'Capture', title: 'Sponsor Cam' }),
+        testInput({ key: 'a2', number: 2, type: 'Video', title: 'Spot.mp4' }),
+      ],
+    });
+    const ads = within(screen.getByTestId('ib-section-ads'));
+    expect(ads.getByRole('heading').textContent).toBe('📢 vMix Ads (2 Inputs)');
+    fireEvent.click(screen.getByTestId('ib-expand'));
+    // Expand all opens the main section's kinds only.
+    expect(ads.getAllByTestId('ib-group-head').map((h) => h.textContent)).toEqual([
+      '▼ 📹 Cameras (1)',
+      '▶ 🎬 Videos (1)',
+    ]);
+    const line = ads.getByTestId('ib-line');
+    expect(line.dataset.lineId).toBe('ads_1');
+    expect(line.querySelector('.ib-number')?.textContent).toBe('A1');
+    fireEvent.click(line);
+    await waitFor(() =>
+      expect(notify).toHaveBeenCalledWith('👁️ Sponsor Cam → Preview (ADS)', 'info', 2000, 'left'),
+    );
+    expect(call).toHaveBeenCalledWith('SendVmixCommand', 'ads', 'PreviewInput', { Input: '1' });
+    expect(rawSend).not.toHaveBeenCalled();
   });
 });
