@@ -14,8 +14,8 @@ test('the side panel follows the cuts made in vMix and a replaced input list, wi
   await page.goto(backend.url);
   await expect(page.getByTestId('vmix-connection')).toHaveAttribute('data-connected', 'true');
   const panel = page.getByTestId('side-panel-vmix');
-  const program = panel.locator('.input-row.program .input-title');
-  const preview = panel.locator('.input-row.preview .input-title');
+  const program = panel.locator('.ib-line.program .input-title');
+  const preview = panel.locator('.ib-line.preview .input-title');
   // The built-in scenario: Camera1 on program, Camera2 on preview.
   await expect(program).toHaveText('Camera1');
   await expect(preview).toHaveText('Camera2');
@@ -38,6 +38,9 @@ test('the side panel follows the cuts made in vMix and a replaced input list, wi
     method: 'PUT',
     body: JSON.stringify({ inputs: studio, active: 11, preview: 1 }),
   });
+  // Capture inputs without "cam" in their titles are listed under Other, closed at first.
+  await expect(panel.getByTestId('ib-group-head')).toHaveText(['▶ 📄 Other (12)']);
+  await panel.getByTestId('ib-expand').click();
   const list = panel.getByTestId('input-list');
   await expect(list.locator('.input-title')).toHaveText(studio.map((input) => input.title));
   await expect(program).toHaveText('Studio 11');

@@ -45,7 +45,7 @@ for (const { what, tcp } of [
     const frames = page.locator(
       '[data-testid="cmd-button"]:is([data-tally="program"], [data-tally="preview"])',
     );
-    const marks = panel.locator('.input-row.program, .input-row.preview');
+    const marks = panel.locator('.ib-line.program, .ib-line.preview');
     // The built-in scenario: Camera1 on program, Camera2 on preview.
     await expect(page.locator('[data-command-id="cut-1"]')).toHaveAttribute(
       'data-tally',

@@ -68,8 +68,8 @@ test('a vMix that goes away shows as disconnected within seconds, without a stal
     const badge = page.getByTestId('vmix-connection');
     const panel = page.getByTestId('side-panel-vmix');
     await expect(badge).toHaveAttribute('data-connected', 'true');
-    await expect(panel.locator('.input-row.program')).toHaveCount(1);
-    await expect(panel.locator('.input-row.preview')).toHaveCount(1);
+    await expect(panel.locator('.ib-line.program')).toHaveCount(1);
+    await expect(panel.locator('.ib-line.preview')).toHaveCount(1);
 
     // The refresh period stays at its default (minutes): only the lost feed can be seen this soon.
     const killed = performance.now();
@@ -82,14 +82,14 @@ test('a vMix that goes away shows as disconnected within seconds, without a stal
         `backend event ${Math.round((await backendLost) - killed)} ms`,
     );
     await expect(page.getByTestId('welcome-vmix-status')).toHaveText('vMix Main: Disconnected');
-    await expect(panel.locator('.input-row.program, .input-row.preview')).toHaveCount(0);
-    // The inputs stay listed, only their tally is gone.
-    await expect(panel.getByTestId('input-list')).toContainText('Camera1');
+    await expect(panel.locator('.ib-line.program, .ib-line.preview')).toHaveCount(0);
+    // The browser says vMix is gone and offers another address or a mock file instead.
+    await expect(panel.getByTestId('ib-offline')).toHaveText('🔴 vMix not connected');
 
     // Back again: the feed hears it and the page connects without waiting for its probe.
     await vmixSim.start();
     await expect(badge).toHaveAttribute('data-connected', 'true', { timeout: 15_000 });
-    await expect(panel.locator('.input-row.program')).toHaveCount(1);
+    await expect(panel.locator('.ib-line.program')).toHaveCount(1);
   } finally {
     await events.close();
   }

@@ -150,8 +150,9 @@ UI_BELOW = {
 # Which other features a feature may use. main/ is the shell that lays the others out, so no
 # feature uses it; what a feature and the shell share lives in a service folder instead.
 UI_FEATURE_USES = {
-    "main": ["builder", "cueEditor", "files", "logs", "planData", "settings", "timeline",
-             "update"],
+    "main": ["builder", "cueEditor", "files", "inputBrowser", "logs", "planData", "settings",
+             "timeline", "update"],
+    "inputBrowser": [],
     "cueEditor": ["builder", "timeline", "validation"],
     "timeline": ["showTools"],
     "builder": ["showTools"],

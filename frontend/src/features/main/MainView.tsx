@@ -31,6 +31,7 @@ import { ShowStatus } from './ShowStatus';
 import { LoadingScreen } from './LoadingScreen';
 import { offerShowLock, switchShowLock } from './showLockSwitch';
 import { SidePanel } from './SidePanel';
+import { InputBrowser } from '../inputBrowser/InputBrowser';
 import { placeToastLane, TOAST_LANE_VARS } from './toastLane';
 import { UpdateBanner } from './UpdateBanner';
 import { usePlanFiles } from './usePlanFiles';
@@ -309,8 +310,23 @@ export function MainView({
     );
   }
 
+  // Layout split: the input browser; layout ptz keeps the PTZ area of the side panel.
   const side =
-    layout === 'focus' ? null : (
+    layout === 'focus' ? null : layout === 'split' ? (
+      <InputBrowser
+        config={config}
+        main={mainInputs}
+        ads={vmix.inputs.ads}
+        connected={{ main: mainConnected, ads: vmix.link.ads.connected && !backendLost }}
+        mock={vmix.mock}
+        tallyLost={tallyLost}
+        state={vmix.raw.main}
+        tally={tally}
+        videoListDurations={plan?.header.videoListDurations}
+        onSaveListDurations={cueOps.saveListDurations}
+        mainService={vmix.services.main}
+      />
+    ) : (
       <SidePanel
         layout={layout}
         inputs={mainInputs}
