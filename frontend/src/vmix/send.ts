@@ -59,6 +59,26 @@ export async function sendVmixFunction(
   return roads.answers ? roads.answers.time(send) : send();
 }
 
+/**
+ * Sends one vMix function to the ads instance. The page keeps no client for it, so there is one
+ * road: the backend's `SendVmixCommand("ads", …)`, which writes its own command line. Values are
+ * plain text and percent-encoded here, as for the main instance's backend road.
+ */
+export async function sendAdsFunction(
+  bridge: Pick<Bridge, 'call'>,
+  fn: string,
+  params: VmixParams | Record<string, unknown> = {},
+): Promise<VmixSent> {
+  await bridge.call('SendVmixCommand', 'ads', fn, encodedTexts(paramTexts(params)));
+  return { road: 'backend' };
+}
+
+function encodedTexts(texts: Record<string, string>): Record<string, string> {
+  const encoded: Record<string, string> = {};
+  for (const [key, value] of Object.entries(texts)) encoded[key] = encodeURIComponent(value);
+  return encoded;
+}
+
 async function sendOnce(
   roads: VmixSendRoads,
   fn: string,
@@ -66,9 +86,7 @@ async function sendOnce(
 ): Promise<VmixSent> {
   const service = roads.service;
   if (!service) {
-    const encoded: Record<string, string> = {};
-    for (const [key, value] of Object.entries(params)) encoded[key] = encodeURIComponent(value);
-    await roads.bridge.call('SendVmixCommand', 'main', fn, encoded);
+    await roads.bridge.call('SendVmixCommand', 'main', fn, encodedTexts(params));
     return { road: 'backend' };
   }
   const line = reserveLogLine(roads.bridge);

@@ -9,6 +9,7 @@ import { openExternal } from '../../ui/openExternal';
 import { errorText, useServices } from '../../ui/services';
 import { useHasTally, useTally, type TallyStore } from '../../vmix/tallyStore';
 import type { VmixApiService } from '../../vmix/VmixApiService';
+import { sendAdsFunction } from '../../vmix/send';
 import {
   actionCalls,
   allKinds,
@@ -153,9 +154,7 @@ export function InputBrowser(props: InputBrowserProps) {
   const send = useCallback(
     async (instance: VmixInstance, fn: string, params: Record<string, string>) => {
       if (instance === 'main') return executor.rawSend(fn, params);
-      const encoded: Record<string, string> = {};
-      for (const [key, value] of Object.entries(params)) encoded[key] = encodeURIComponent(value);
-      await bridge.call('SendVmixCommand', 'ads', fn, encoded);
+      await sendAdsFunction(bridge, fn, params);
     },
     [executor, bridge],
   );

@@ -3,6 +3,7 @@ import { asPageBridge } from '../../testing/pageBridge';
 import {
   ANSWER_MAX_CHARS,
   answerText,
+  sendAdsFunction,
   sendTimeoutMs,
   sendVmixFunction,
   VmixRefusal,
@@ -194,6 +195,16 @@ describe('one encoding rule and one command log for both roads', () => {
     await vi.waitFor(() => expect(call.mock.calls).toEqual(calls));
     if (reply !== 'no service')
       expect(executeCommand).toHaveBeenCalledWith('Cut', { Input: name, Mix: '1' });
+  });
+
+  it('the ads instance has the backend road alone, with the same encoding', async () => {
+    const call = vi.fn((_name: string, ..._args: unknown[]) => Promise.resolve(null));
+    await expect(
+      sendAdsFunction(asPageBridge({ call }), 'Cut', { Input: name, Mix: 1 }),
+    ).resolves.toEqual({ road: 'backend' });
+    expect(call.mock.calls).toEqual([
+      ['SendVmixCommand', 'ads', 'Cut', { Input: 'Clips%20-%20Interview.mp4', Mix: '1' }],
+    ]);
   });
 
   it('page lines keep the order the sends began, and a slow answer holds back no send', async () => {
