@@ -197,6 +197,9 @@ TEST(SendVmixCommand, UnreadableSettingsAndUnsendableValuesSendNothing) {
   EXPECT_EQ(h.session().back(),
             "VMIX_MAIN_FAIL Command: SetText | Params: Value=two words | Response: " + blank.error);
 
+  // The save before is followed in the background (the thumbnail server's rule may save the
+  // thumbnail host once); that is over before the file is broken.
+  h.config().stopBackgroundTasks();
   std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
   const auto broken = h.call("SendVmixCommand", {"main", "Cut", json::object()});
   ASSERT_FALSE(broken.ok);
@@ -265,6 +268,9 @@ TEST_P(SendVmixCommandLine, OneCommandLinePerSend) {
   const int port = c.main == MainInstance::unreachable ? closedPort() : sim.port();
   Harness h(c.main == MainInstance::disabled ? 0 : port);
   if (c.main == MainInstance::unreadable) {
+    // The save before is followed in the background (the thumbnail server's rule may save the
+    // thumbnail host once); that is over before the file is broken.
+    h.config().stopBackgroundTasks();
     std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
   }
 

@@ -101,6 +101,9 @@ TEST(VmixOperations, WorkOnTheSettingsFileAndTheSessionLog) {
   EXPECT_EQ(h.sessionLines({"MOCK_MODE"}),
             std::vector<std::string>{"MOCK_MODE Mock mode ENABLED for ads: ads.json"});
 
+  // The save before is followed in the background (the thumbnail server's rule may save the
+  // thumbnail host once); that is over before the file is broken.
+  h.config().stopBackgroundTasks();
   std::ofstream(h.config().path()) << "vmix_main: [unclosed\n";
   const std::string broken = h.config().load().error().message();
   EXPECT_EQ(h.error("GetVmixInputs", {"main"}), broken);
