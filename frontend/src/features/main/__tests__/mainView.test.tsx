@@ -9,6 +9,7 @@ import { createShowServices, type ShowServices } from '../../../services/showSer
 import { fakeDesktopHost } from '../../../testing/fakeHosts';
 import { testCommand, testCue } from '../../../testing/records';
 import type { Plan, PlanHeader } from '../../../model/plan';
+import type { Surface } from '../../../remote/surface';
 import { ToastProvider, useToast } from '../../../ui/Toast';
 import { MainView } from '../MainView';
 
@@ -119,7 +120,7 @@ describe('the main view and the tablets', () => {
 
     fireEvent.click(await screen.findByTitle('Update Web Controller (sync to tablets)'));
     await waitFor(() => expect(surfaces).toHaveLength(2));
-    expect(JSON.parse(surfaces[1]!).pages[0].buttons[0]).toMatchObject({
+    expect((JSON.parse(surfaces[1]!) as Surface).pages[0]!.buttons[0]).toMatchObject({
       id: 'b1',
       label: 'Cam 1',
       sub: 'Wide',
