@@ -337,10 +337,9 @@ export function buildSurface(build: SurfaceBuild): {
       label(id) || id,
       colour,
     ]);
-    for (let n = 1; n <= CUSTOM_CATEGORIES; n++) {
-      const id = `Custom${n}`;
+    const customs = Array.from({ length: CUSTOM_CATEGORIES }, (_, i) => ({ id: `Custom${i + 1}` }));
+    for (const { id } of customs)
       if (label(id)) categories.push([id, label(id), CUSTOM_CATEGORY_COLOUR]);
-    }
     const buttons: SurfaceElement[] = categories.map(([id, name, colour]) => ({
       type: 'fire',
       id: sequence({ fn: 'SelectCategory', params: { Value: id } }),
