@@ -19,6 +19,7 @@ import type { ToastApi } from '../ui/Toast';
 import { AnswerWatch } from '../vmix/answerWatch';
 import { TallyStore } from '../vmix/tallyStore';
 import { VmixLink } from '../link/vmixLink';
+import { createWebCtrlSync, type WebCtrlSync } from './webctrlSync';
 
 /** What the main view works out from the settings, the plan and the link, for the services. */
 export interface ShowView {
@@ -38,6 +39,8 @@ export interface ShowServices extends ExecutionServices {
   link: VmixLink;
   /** What the tablets' buttons do; the surface sync fills it, a press reads it. */
   actions: ActionRegistry;
+  /** Sends the open plan's surface to the tablets (plan changes, the server's start, 📡). */
+  webctrl: WebCtrlSync;
   playback: AutoPlayback;
   /** The main view hands on its newest derived state; every service reads it at the moment it runs. */
   setView(view: ShowView): void;
@@ -87,6 +90,21 @@ export function createShowServices({
     answers,
   });
   const actions = new ActionRegistry();
+  const webctrl = createWebCtrlSync({
+    bridge,
+    actions,
+    plan: () => store.getState(),
+    subscribe: store.subscribe,
+    view: () => ({
+      mainInputs: view.mainInputs,
+      adsInputs: link.getSnapshot().inputs.ads,
+      td: (key, fallback) => {
+        const text = view.t(key);
+        return text === key || text === '' ? fallback : text;
+      },
+    }),
+    notify: (text, level) => notify(text, level),
+  });
   const playback = createShowPlayback(() => {
     const { plan, selectedCueId } = store.getState();
     return {
@@ -104,7 +122,7 @@ export function createShowServices({
   });
 
   const start = () => {
-    const stops = [link.start(), playback.start()];
+    const stops = [link.start(), playback.start(), webctrl.start()];
     stops.push(
       bridge.on('webctrl-fire', (press) => {
         if (!press) return;
@@ -134,6 +152,7 @@ export function createShowServices({
     executor,
     link,
     actions,
+    webctrl,
     playback: playback.engine,
     setView: (next) => {
       view = next;

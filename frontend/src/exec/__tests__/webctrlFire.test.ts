@@ -122,6 +122,26 @@ describe('webctrl-fire', () => {
     expect(noInput.execute).not.toHaveBeenCalled();
   });
 
+  it.each([
+    [true, 'restart', true, ['Restart']],
+    [true, 'hold', true, ['PlayPause']],
+    [false, 'hold', true, ['PlayPause']],
+    [true, 'restart', false, []],
+    [false, 'restart', false, []],
+    [false, 'hold', false, []],
+  ])(
+    'an alt press (page client %s, alt %j, input %s) runs its own function or nothing, never the main command',
+    async (service, alt, withInput, functions) => {
+      const target = withInput
+        ? command
+        : ({ ...command, vmixInput: '', vmixInputData: undefined } as VmixCommand);
+      const s = setup({ b1: { kind: 'command', command: target } }, { service });
+      await s.fire({ buttonId: 'b1', alt });
+      expect([...s.sent, ...s.backend].map(([fn]) => fn)).toEqual(functions);
+      expect(s.execute).not.toHaveBeenCalled();
+    },
+  );
+
   it('a replay sequence waits its delays and refreshes, forced, 150 ms after the last step', async () => {
     const { fire, sent, refresh } = setup({
       b1: {

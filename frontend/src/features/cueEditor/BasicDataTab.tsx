@@ -6,7 +6,7 @@ import type { VmixInput } from '../../model/vmix';
 import { canonicalCueLength } from '../../plan/lengthRule';
 import { OVERLAY_CHANNELS } from '../../plan/showOverlays';
 import { findInput } from '../../plan/cueLength';
-import { paletteName, themeColours } from '../timeline/palette';
+import { paletteName, themeColours } from '../../ui/palette';
 import { ValidatedField } from '../validation/ValidatedField';
 import { cueDurationRule } from '../validation/validation';
 import { nextOverlayChannel } from './editorRules';

@@ -393,6 +393,7 @@ export function MainView({
                     pending={pending}
                     selectedCueId={selectedCueId}
                     webControllerRunning={webControllerRunning}
+                    onWebControllerSync={() => void show.webctrl.syncNow()}
                     playback={playback}
                     onSelectCue={(id) => {
                       store.select(id);

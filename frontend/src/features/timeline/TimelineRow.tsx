@@ -10,7 +10,7 @@ import { cut } from './buttonText';
 import { minutesSeconds } from '../../plan/cueLength';
 import { CUE_DRAG_TYPE } from './dropRecords';
 import { HeldCountdown } from './HeldCountdown';
-import type { RowColours } from './palette';
+import type { RowColours } from '../../ui/palette';
 import { RowButtons, type RowEnv } from './RowButtons';
 
 /** What rows ask of the view; one stable object for the whole table. */

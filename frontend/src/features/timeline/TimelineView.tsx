@@ -37,7 +37,7 @@ import {
   readDroppedInput,
   type DroppedInput,
 } from './dropRecords';
-import { rowColours } from './palette';
+import { rowColours } from '../../ui/palette';
 import { useRowWindow } from './rowWindow';
 import { useStableInputs } from './stableInputs';
 import type { MenuKind, RowEnv, ThumbSize } from './RowButtons';

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useMemo } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createBridge, typedBridge, type Bridge } from '../../../bridge';
@@ -7,6 +7,9 @@ import { fallbackConfig } from '../../../plan/effectiveConfig';
 import { PlanStore } from '../../../plan/planStore';
 import { createShowServices, type ShowServices } from '../../../services/showServices';
 import { fakeDesktopHost } from '../../../testing/fakeHosts';
+import { testCommand, testCue } from '../../../testing/records';
+import type { Plan, PlanHeader } from '../../../model/plan';
+import type { Surface } from '../../../remote/surface';
 import { ToastProvider, useToast } from '../../../ui/Toast';
 import { MainView } from '../MainView';
 
@@ -31,11 +34,15 @@ const config: Config = {
 };
 
 /** The desktop host with a backend that knows the settings and answers every other call empty. */
-function desktop() {
-  const known: Record<string, () => unknown> = {
+function desktop(webController: { running: boolean; surfaces?: string[] } = { running: false }) {
+  const known: Record<string, (...args: unknown[]) => unknown> = {
     LoadConfig: () => config,
     GetVmixMode: () => ({ mode: 'live' }),
-    GetWebControllerStatus: () => ({ running: false }),
+    GetWebControllerStatus: () => ({ running: webController.running }),
+    SetWebControllerSurface: (json) => {
+      webController.surfaces?.push(json as string);
+      return { running: webController.running };
+    },
   };
   const operations = new Proxy(known, { get: (_, name: string) => known[name] ?? (() => null) });
   const host = fakeDesktopHost(operations);
@@ -84,5 +91,41 @@ describe('the main view and the activity feed', () => {
     event('vmix-acts-link', { host: '127.0.0.1', connected: false });
     expect(header.renders).toBeGreaterThan(before);
     expect(show.tally.hasTally()).toBe(false);
+  });
+});
+
+describe('the main view and the tablets', () => {
+  it("the timeline's 📡 button sends the open plan's surface and says so", async () => {
+    const surfaces: string[] = [];
+    const { bridge } = desktop({ running: true, surfaces });
+    const store = new PlanStore(bridge);
+    const notices: string[] = [];
+    const show = createShowServices({ bridge, notify: (text) => notices.push(text), store });
+    stop = show.start();
+    render(
+      <ToastProvider log={() => undefined}>
+        <Shell bridge={bridge} store={store} show={show} />
+      </ToastProvider>,
+    );
+    await screen.findByTestId('main-view');
+    const plan: Plan = {
+      name: 'Evening',
+      description: '',
+      header: {} as PlanHeader,
+      cues: [testCue({ vmixCommands: [testCommand('c1', { name: 'Cam 1: Wide' })] })],
+    };
+    act(() => store.opened(plan));
+    // Opening the plan is a sync of its own.
+    await waitFor(() => expect(surfaces).toHaveLength(1));
+
+    fireEvent.click(await screen.findByTitle('Update Web Controller (sync to tablets)'));
+    await waitFor(() => expect(surfaces).toHaveLength(2));
+    expect((JSON.parse(surfaces[1]!) as Surface).pages[0]!.buttons[0]).toMatchObject({
+      id: 'b1',
+      label: 'Cam 1',
+      sub: 'Wide',
+    });
+    expect(show.actions.get('b1')?.kind).toBe('command');
+    await waitFor(() => expect(notices).toContain('Web Controller updated'));
   });
 });

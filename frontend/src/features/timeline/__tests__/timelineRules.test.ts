@@ -7,7 +7,7 @@ import { mergeListDurations, newCue } from '../cueOperations';
 import { lengthFromCommands } from '../../../plan/cueLength';
 import { cueWithCommands } from '../../../plan/commandEdits';
 import { commandFromDrop, readDroppedInput } from '../dropRecords';
-import { paletteName, rowColours } from '../palette';
+import { paletteName, rowColours } from '../../../ui/palette';
 import { layoutCommands, sortTransport } from '../../../plan/rowLayout';
 import { windowFor } from '../rowWindow';
 import { sameDrawnInputs } from '../stableInputs';
