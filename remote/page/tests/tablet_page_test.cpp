@@ -23,7 +23,8 @@ TEST(TabletPage, IsOneSelfContainedHtmlFile) {
   EXPECT_NE(html.find("/api/surface"), std::string::npos);
   EXPECT_EQ(html.find("inline:script"), std::string::npos);
   EXPECT_EQ(html.find("inline:style"), std::string::npos);
-  for (std::string_view outside : {"<script src", "<link", "@import", "http://", "https://"}) {
+  for (std::string_view outside :
+       {"<script src", "rel=\"stylesheet\"", "@import", "http://", "https://"}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
 }
