@@ -288,6 +288,25 @@ for (const device of devices) {
       await expectTouchTargets(page);
       await shot(page, testInfo, `${device.name}-mixer`);
 
+      // Turning the device lays the cues out again after the resize settles.
+      await page.getByRole('button', { name: 'CTRL' }).click();
+      const { width, height } = device.viewport;
+      await page.setViewportSize({ width: height, height: width });
+      // On the phone the landscape height holds fewer rows: more view pages. The tablet's
+      // cues still fit on one.
+      if (device.name === 'phone')
+        await expect.poll(() => tabs.count()).toBeGreaterThan(names.length);
+      else await page.waitForTimeout(500);
+      // The active index is kept (not the page it showed).
+      await expect(tabs.nth(names.indexOf('CTRL'))).toHaveClass(/active/);
+      const turned = await tabs.allTextContents();
+      if (device.name === 'tablet') expect(turned).toEqual(['Cues', 'CTRL', 'CAT']);
+      for (let i = 0; i < turned.length - 2; i++) {
+        await tabs.nth(i).click();
+        expect(await main.evaluate((m) => m.scrollHeight <= m.clientHeight + 1)).toBe(true);
+      }
+      await shot(page, testInfo, `${device.name}-turned`);
+
       // Only the program's own page and routes were asked for.
       const known = [
         '/',

@@ -72,6 +72,13 @@ interface StripView {
   ignoreUntil: number;
 }
 
+// The outputs and sources a transport bar's selectors list.
+function transportShape(snap: MixerSnapshot | null): string {
+  const outs = (snap?.outputs ?? []).map((o) => `${o.type}${o.number}`).join(',');
+  const srcs = (snap?.sources ?? []).map((x) => `${x.number}:${x.title ?? ''}`).join(',');
+  return `${outs}|${srcs}`;
+}
+
 export class TabletApp {
   readonly doc: Document;
   private readonly win: Window;
@@ -109,6 +116,8 @@ export class TabletApp {
   private strips: StripView[] = [];
   private stripsBox: HTMLElement | null = null;
   private transportBox: HTMLElement | null = null;
+  // What the transport bar was built for; rebuilding it under a finger would swallow the tap.
+  private transportShape = '';
   private loading = false;
 
   constructor(env: AppEnv) {
@@ -187,7 +196,10 @@ export class TabletApp {
       if (!res) return this.setConnected(false);
       if (res.status === 401) {
         this.setConnected(true);
-        return this.showPin(false);
+        // The version poll keeps reloading while nobody is logged in; a PIN screen that is
+        // already up keeps the digits being typed.
+        if (this.pin.hidden) this.showPin(false);
+        return;
       }
       const data = await this.readJson<{ version?: number; surface?: Surface | null }>(res);
       if (!res.ok || !data) return this.setConnected(false);
@@ -572,7 +584,12 @@ export class TabletApp {
     const rebuild = needsRebuild(this.mixerSnap, snap) || this.strips.length === 0;
     this.mixerSnap = snap;
     if (rebuild) this.buildStripViews(snap);
-    this.buildTransport(snap);
+    const shape = transportShape(snap);
+    if (shape !== this.transportShape) this.buildTransport(snap);
+    else {
+      this.updateSelectors(snap);
+      this.updateLamps(snap);
+    }
     this.applyMixer(snap);
   }
 
@@ -586,6 +603,7 @@ export class TabletApp {
       this.updateLamps(snap);
       return;
     }
+    this.transportShape = transportShape(snap);
     box.textContent = '';
     for (const t of TRANSPORT) {
       const b = h(d, 'button', 'btn tbtn');

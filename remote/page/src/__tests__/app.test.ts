@@ -162,6 +162,16 @@ describe('PIN flow', () => {
         .every((c) => c.contentType === 'application/json'),
     ).toBe(true);
   });
+  it('keeps the digits being typed while the version poll finds the surface still locked', async () => {
+    await boot((s) => (s.pin = '4711'));
+    const input = $<HTMLInputElement>('.pininput')!;
+    input.value = '47';
+    await vi.advanceTimersByTimeAsync(VERSION_POLL_MS * 2);
+    await settle();
+    expect(server.gets('/api/surface')).toBeGreaterThan(1);
+    expect(pinScreen().hidden).toBe(false);
+    expect(input.value).toBe('47');
+  });
 });
 
 describe('version polling', () => {
@@ -333,6 +343,18 @@ describe('mixer view', () => {
     expect(master.value).toBe('42');
     master.dispatchEvent(new Event('change'));
     $<HTMLButtonElement>('.strip[data-id="Input:2"] .mute')!.click();
+    // The bar stays the same elements between polls (a rebuild under a finger loses the tap)
+    // and its lamps follow the snapshot.
+    const rec = button('REC');
+    expect(rec.className).toContain('lit');
+    server.mixer = { ...mixer, transport: { recording: false } };
+    await vi.advanceTimersByTimeAsync(400);
+    await settle();
+    expect(button('REC')).toBe(rec);
+    expect(rec.className).not.toContain('lit');
+    server.mixer = mixer;
+    await vi.advanceTimersByTimeAsync(400);
+    await settle();
     button('REC').click(); // lit: stops
     button('STREAM').click();
     const sel = all('select') as HTMLSelectElement[];
