@@ -119,6 +119,10 @@ export class TabletApp {
   // What the transport bar was built for; rebuilding it under a finger would swallow the tap.
   private transportShape = '';
   private loading = false;
+  // A load asked for while one is running (a PIN accepted during a poll's load) runs after it.
+  private loadAgain = false;
+  // Counts accepted PINs: a 401 to a load sent before the latest one is out of date.
+  private authEpoch = 0;
 
   constructor(env: AppEnv) {
     this.doc = env.doc;
@@ -189,8 +193,12 @@ export class TabletApp {
   }
 
   async loadSurface(): Promise<void> {
-    if (this.loading) return;
+    if (this.loading) {
+      this.loadAgain = true;
+      return;
+    }
     this.loading = true;
+    const epoch = this.authEpoch;
     try {
       const res = await this.request('/api/surface');
       if (!res) return this.setConnected(false);
@@ -198,12 +206,13 @@ export class TabletApp {
         this.setConnected(true);
         // The version poll keeps reloading while nobody is logged in; a PIN screen that is
         // already up keeps the digits being typed.
-        if (this.pin.hidden) this.showPin(false);
+        if (this.pin.hidden && epoch === this.authEpoch) this.showPin(false);
         return;
       }
       const data = await this.readJson<{ version?: number; surface?: Surface | null }>(res);
       if (!res.ok || !data) return this.setConnected(false);
       this.setConnected(true);
+      this.pin.hidden = true;
       this.version = typeof data.version === 'number' ? data.version : this.version;
       this.surface = data.surface ?? null;
       this.texts = applyTexts(this.texts, this.surface?.i18n);
@@ -211,6 +220,10 @@ export class TabletApp {
       this.paginateAndRender();
     } finally {
       this.loading = false;
+      if (this.loadAgain) {
+        this.loadAgain = false;
+        void this.loadSurface();
+      }
     }
   }
 
@@ -256,6 +269,7 @@ export class TabletApp {
       return this.showPin(false);
     }
     if (res.ok) {
+      this.authEpoch++;
       this.pin.hidden = true;
       await this.loadSurface();
     } else {

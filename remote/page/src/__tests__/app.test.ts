@@ -17,6 +17,8 @@ class FakeServer {
   surface: Surface | null = null;
   mixer: MixerSnapshot = { ok: true, program: 1, preview: 2, sources: [] };
   down = false;
+  // Surface replies wait this long (fake time): a load still under way.
+  surfaceDelayMs = 0;
   calls: Call[] = [];
 
   fetch = (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
@@ -39,6 +41,18 @@ class FakeServer {
       const ok = !this.pin || (body as { pin?: string }).pin === this.pin;
       if (ok) this.authed = true;
       return json(ok ? 200 : 401, { ok });
+    }
+    if (path === '/api/surface' && this.surfaceDelayMs > 0) {
+      const authedNow = allowed;
+      return new Promise((done) =>
+        setTimeout(() => {
+          done(
+            authedNow
+              ? new Response(JSON.stringify({ version: this.version, surface: this.surface }))
+              : new Response('unauthorized\n', { status: 401 }),
+          );
+        }, this.surfaceDelayMs),
+      );
     }
     if (!allowed) return Promise.resolve(new Response('unauthorized\n', { status: 401 }));
     if (path === '/api/surface') return json(200, { version: this.version, surface: this.surface });
@@ -162,6 +176,18 @@ describe('PIN flow', () => {
         .every((c) => c.contentType === 'application/json'),
     ).toBe(true);
   });
+  it('loads the surface at once when the PIN is accepted while a locked load is under way', async () => {
+    await boot((s) => (s.pin = '4711'));
+    server.surfaceDelayMs = 300;
+    await vi.advanceTimersByTimeAsync(VERSION_POLL_MS); // a poll starts a load that will get 401
+    $<HTMLInputElement>('.pininput')!.value = '4711';
+    button('OK').click();
+    await vi.advanceTimersByTimeAsync(700);
+    await settle();
+    expect(pinScreen().hidden).toBe(true);
+    expect(all('.tab')).toHaveLength(3);
+  });
+
   it('keeps the digits being typed while the version poll finds the surface still locked', async () => {
     await boot((s) => (s.pin = '4711'));
     const input = $<HTMLInputElement>('.pininput')!;
