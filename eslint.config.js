@@ -10,6 +10,7 @@ export default tseslint.config(
       '**/node_modules/**',
       'build/**',
       'frontend/dist/**',
+      'remote/page/dist/**',
       'e2e/test-results/**',
       'e2e/playwright-report/**',
     ],
@@ -38,7 +39,7 @@ export default tseslint.config(
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ['frontend/vite.config.ts', 'e2e/**/*.ts'],
+    files: ['frontend/vite.config.ts', 'e2e/**/*.ts', 'remote/page/vitest.config.ts'],
     languageOptions: { globals: globals.node },
   },
   {
