@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,11 +16,6 @@
 #include "core/json_codec.h"
 #include "platform/clock.h"
 #include "platform/error.h"
-#include "vmix/command_sink.h"
-
-namespace cuvelo::vmix {
-class SettingsReader;
-}
 
 namespace cuvelo::remote {
 
@@ -119,10 +115,15 @@ class Mixer {
   // vmix_base: a function giving the main vMix's "http://host:port" now (settings read afresh),
   // or nullopt when the main instance is off.
   using VmixBase = std::function<std::optional<std::string>()>;
-  // `sink` takes the sends (instance "main"), so that they reach the command log like every other
-  // vMix function; `clock` dates the snapshots and ages the cache. Both outlive the mixer.
-  Mixer(VmixBase vmix_base, vmix::CommandSink& sink,
-        platform::Clock& clock = platform::systemClock());
+  // Parameters of a vMix function, names and values already percent-encoded.
+  using Params = std::map<std::string, std::string>;
+  // Sends a vMix function to the main instance; succeeds when vMix accepted it. The application
+  // hands in its one sender (vmix::CommandSink::send with "main"), so that the mixer's sends reach
+  // the command log like every other vMix function; remote/ does not include vmix/ itself, as
+  // subsystems do not use each other.
+  using VmixSend = std::function<Result<>(const std::string& function, const Params& params)>;
+  // `clock` dates the snapshots and ages the cache; it outlives the mixer.
+  Mixer(VmixBase vmix_base, VmixSend send, platform::Clock& clock = platform::systemClock());
 
   MixerReply get(bool all);                 // GET /api/mixer[?all]
   MixerReply set(const std::string& body);  // POST /api/mixer/set
@@ -144,7 +145,7 @@ class Mixer {
   void markStale();
 
   VmixBase vmix_base_;
-  vmix::CommandSink& sink_;
+  VmixSend send_;
   platform::Clock& clock_;
 
   std::mutex mutex_;  // guards the four below; never held during the vMix read
@@ -153,9 +154,5 @@ class Mixer {
   bool taken_all_ = false;
   bool fetching_ = false;
 };
-
-// The main instance's base URL from the settings as they are now; nullopt when they cannot be
-// read or the instance is off.
-Mixer::VmixBase mainVmixBase(vmix::SettingsReader& settings);
 
 }  // namespace cuvelo::remote
