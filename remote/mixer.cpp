@@ -238,12 +238,23 @@ Result<MixerSnapshot> parseMixerDocument(std::string_view xml, bool all) {
 Mixer::Mixer(VmixBase vmix_base, VmixSend send, platform::Clock& clock)
     : vmix_base_(std::move(vmix_base)), send_(std::move(send)), clock_(clock) {}
 
+namespace {
+
+// The snapshot as a caller without all buses sees it: the cache always holds every bus (a read
+// with all buses lists the document's buses as used and fills the rest as unused, so dropping
+// the unused ones gives exactly what a read without them gives).
+MixerSnapshot view(MixerSnapshot s, bool all) {
+  if (!all && s.buses) std::erase_if(*s.buses, [](const MixerChannel& bus) { return !bus.used; });
+  return s;
+}
+
+}  // namespace
+
 MixerSnapshot Mixer::snapshot(bool all) {
   {
     std::lock_guard lock(mutex_);
-    if (fetching_ ||
-        (taken_ && taken_all_ == all && clock_.monotonic() - *taken_ < kMixerSampling)) {
-      return cached_;
+    if (fetching_ || (taken_ && clock_.monotonic() - *taken_ < kMixerSampling)) {
+      return view(cached_, all);
     }
     fetching_ = true;
   }
@@ -272,7 +283,7 @@ MixerSnapshot Mixer::snapshot(bool all) {
     const auto answer = net::httpRequest(request);
     if (!answer) {
       s.error = "vmix.unreachable";
-    } else if (auto parsed = parseMixerDocument(answer->body, all)) {
+    } else if (auto parsed = parseMixerDocument(answer->body, true)) {
       s = std::move(*parsed);
     } else {
       s.error = "vmix.badxml";
@@ -283,9 +294,8 @@ MixerSnapshot Mixer::snapshot(bool all) {
   std::lock_guard lock(mutex_);
   cached_ = s;
   taken_ = clock_.monotonic();
-  taken_all_ = all;
   fetching_ = false;
-  return s;
+  return view(std::move(s), all);
 }
 
 void Mixer::markStale() {

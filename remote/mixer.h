@@ -129,9 +129,11 @@ class Mixer {
   MixerReply set(const std::string& body);  // POST /api/mixer/set
   MixerReply fn(const std::string& body);   // POST /api/mixer/fn
 
-  // The cached snapshot, read anew when it is older than 200 ms or was taken with the other
-  // `all`. Callers that arrive while a read runs get the previous snapshot (the empty one before
-  // the first read) instead of starting another.
+  // The cached snapshot, read anew when it is older than 200 ms. Callers that arrive while a
+  // read runs get the previous snapshot (the empty one before the first read) instead of
+  // starting another. One read serves both bus views: it takes every bus, and a caller without
+  // `all` gets the used ones, so tablets on the mixer view and on button pages (tally) polling
+  // at once still cause one read per 200 ms rather than one per change of the flag.
   MixerSnapshot snapshot(bool all);
   // A fader and/or mute of "Master", "BusA".."BusG" or "Input:<n>". Errors: "nichts zu setzen"
   // (neither given), "unbekanntes Ziel", or the send's error (a failed volume send skips the mute).
@@ -148,10 +150,9 @@ class Mixer {
   VmixSend send_;
   platform::Clock& clock_;
 
-  std::mutex mutex_;  // guards the four below; never held during the vMix read
-  MixerSnapshot cached_;
+  std::mutex mutex_;  // guards the three below; never held during the vMix read
+  MixerSnapshot cached_;                                 // with every bus
   std::optional<platform::Clock::MonotonicTime> taken_;  // nullopt: stale
-  bool taken_all_ = false;
   bool fetching_ = false;
 };
 

@@ -213,7 +213,7 @@ TEST_F(MixerCache, ConcurrentCallersShareOneRead) {
   EXPECT_EQ(sim.documentReads("/api"), 1);
 }
 
-TEST_F(MixerCache, ExpiresAfter200msAndOnTheOtherAllFlag) {
+TEST_F(MixerCache, ExpiresAfter200msAndServesBothBusViewsFromOneRead) {
   Mixer mixer(base(sim), send.fn(), clock);
   const auto first = mixer.snapshot(false);
   ASSERT_TRUE(first.ok) << first.error;
@@ -225,11 +225,22 @@ TEST_F(MixerCache, ExpiresAfter200msAndOnTheOtherAllFlag) {
   clock.advance(1ms);
   EXPECT_EQ(mixer.snapshot(false).fetched, 1746124200200);
   EXPECT_EQ(sim.documentReads("/api"), 2);
-  // The other flag within the period reads anew, with every bus.
+  // Tablets on the mixer view (all buses) and on button pages (tally) share the read, each
+  // seeing its own buses: the listed ones, or all seven with the unlisted ones unused.
   clock.advance(50ms);
+  const auto all = mixer.snapshot(true);
+  std::string ids;
+  for (const auto& bus : *all.buses) ids += bus.id + (bus.used ? "+ " : "- ");
+  EXPECT_EQ(ids, "BusA+ BusB- BusC+ BusD- BusE- BusF- BusG- ");
+  const auto used = mixer.snapshot(false);
+  ASSERT_EQ(used.buses->size(), 2u);
+  EXPECT_EQ(used.buses->at(0), all.buses->at(0));
+  EXPECT_EQ(used.buses->at(1), all.buses->at(2));
+  EXPECT_EQ(mixer.get(true).body, toJson(all).dump() + "\n");
+  EXPECT_EQ(mixer.get(false).body, toJson(used).dump() + "\n");
+  EXPECT_EQ(sim.documentReads("/api"), 2);
+  clock.advance(200ms);
   EXPECT_EQ(mixer.snapshot(true).buses->size(), 7u);
-  EXPECT_EQ(sim.documentReads("/api"), 3);
-  EXPECT_EQ(mixer.get(true).body, toJson(mixer.snapshot(true)).dump() + "\n");
   EXPECT_EQ(sim.documentReads("/api"), 3);
 }
 
