@@ -111,8 +111,8 @@ Round run(const std::string& base, int tablets, std::chrono::seconds length, int
       while (next < end) {
         std::this_thread::sleep_until(next);
         const auto asked = Clock::now();
-        const auto reply = mixer.set(R"({"target":"Input:9","volume":)" +
-                                     std::to_string(value++ % 100) + "}");
+        const auto reply =
+            mixer.set(R"({"target":"Input:9","volume":)" + std::to_string(value++ % 100) + "}");
         press_ms.push_back(msSince(asked));
         if (reply.body.find("\"ok\":true") == std::string::npos) ++press_errors;
         next += std::chrono::milliseconds(1000 / presses);
@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
   const std::string base = "http://127.0.0.1:" + std::to_string((*sim)->httpPort());
   std::printf("%d tablets, %d s per round, %d fader changes/s, vMix on loopback\n", tablets,
               seconds, presses);
-  std::printf("%-34s %10s %10s %9s %9s %10s %10s %7s\n", "round", "reads/s", "polls/s",
-              "poll p50", "poll p99", "press p50", "press p99", "errors");
+  std::printf("%-34s %10s %10s %9s %9s %10s %10s %7s\n", "round", "reads/s", "polls/s", "poll p50",
+              "poll p99", "press p50", "press p99", "errors");
   for (const bool mixed : {false, true}) {
     const auto r = run(base, tablets, std::chrono::seconds(seconds), presses, mixed);
     std::printf("%-34s %10.1f %10.1f %7.2fms %7.2fms %8.2fms %8.2fms %7d\n",

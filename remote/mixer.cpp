@@ -85,10 +85,10 @@ ordered listJson(const std::optional<std::vector<T>>& list, F item) {
 // that changes program or the inputs.
 const std::set<std::string, std::less<>>& allowedFunctions() {
   static const std::set<std::string, std::less<>> names = {
-      "StartRecording",      "StopRecording",        "StartStreaming",     "StopStreaming",
-      "StartExternal",       "StopExternal",         "StartMultiCorder",   "StopMultiCorder",
-      "Fullscreen",          "FullscreenOn",         "FullscreenOff",      "SetOutput2",
-      "SetOutput3",          "SetOutput4",           "SetOutputFullscreen", "SetOutputFullscreen2",
+      "StartRecording",    "StopRecording", "StartStreaming",      "StopStreaming",
+      "StartExternal",     "StopExternal",  "StartMultiCorder",    "StopMultiCorder",
+      "Fullscreen",        "FullscreenOn",  "FullscreenOff",       "SetOutput2",
+      "SetOutput3",        "SetOutput4",    "SetOutputFullscreen", "SetOutputFullscreen2",
       "SetOutputExternal2"};
   return names;
 }
@@ -212,10 +212,9 @@ Result<MixerSnapshot> parseMixerDocument(std::string_view xml, bool all) {
                  xbool(root.child_value("fullscreen"))};
 
   for (const auto output : root.child("outputs").children("output")) {
-    s.outputs->push_back({output.attribute("type").value(),
-                          integer(output.attribute("number").value()),
-                          output.attribute("source").value(),
-                          xbool(output.attribute("ndi").value())});
+    s.outputs->push_back(
+        {output.attribute("type").value(), integer(output.attribute("number").value()),
+         output.attribute("source").value(), xbool(output.attribute("ndi").value())});
   }
 
   for (const auto input : root.child("inputs").children("input")) {

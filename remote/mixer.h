@@ -150,8 +150,8 @@ class Mixer {
   VmixSend send_;
   platform::Clock& clock_;
 
-  std::mutex mutex_;  // guards the three below; never held during the vMix read
-  MixerSnapshot cached_;                                 // with every bus
+  std::mutex mutex_;      // guards the three below; never held during the vMix read
+  MixerSnapshot cached_;  // with every bus
   std::optional<platform::Clock::MonotonicTime> taken_;  // nullopt: stale
   bool fetching_ = false;
 };

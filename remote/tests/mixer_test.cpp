@@ -138,10 +138,11 @@ TEST(MixerDocument, TextThatIsNotXmlFails) {
 
 TEST(MixerDocument, JsonKeysInOrderWithOptionalOnesLeftOut) {
   MixerSnapshot s;
-  EXPECT_EQ(toJson(s).dump(),
-            R"({"ok":false,"program":0,"preview":0,"overlays":null,"sources":null,"buses":null,)"
-            R"("inputs":null,"outputs":null,"transport":{"recording":false,"streaming":false,)"
-            R"("external":false,"multicorder":false,"fullscreen":false},"fetched":0,"sampling":0})");
+  EXPECT_EQ(
+      toJson(s).dump(),
+      R"({"ok":false,"program":0,"preview":0,"overlays":null,"sources":null,"buses":null,)"
+      R"("inputs":null,"outputs":null,"transport":{"recording":false,"streaming":false,)"
+      R"("external":false,"multicorder":false,"fullscreen":false},"fetched":0,"sampling":0})");
   s.error = "vmix.badxml";
   s.master = MixerChannel{"Master", "Master", 50, true, 0.5, 0.25, false, 0, "", true};
   s.inputs = {{"Input:3", "Mic", 0, false, 0, 0, true, 3, "k3", false}};
@@ -158,9 +159,8 @@ TEST(MixerDocument, JsonKeysInOrderWithOptionalOnesLeftOut) {
   EXPECT_EQ(j["inputs"][0].dump(),
             R"({"id":"Input:3","name":"Mic","volume":0.0,"muted":false,"m1":0.0,"m2":0.0,)"
             R"("solo":true,"number":3,"key":"k3","used":false})");
-  EXPECT_EQ(j["outputs"].dump(),
-            R"([{"type":"Output","number":2,"source":"Input"},)"
-            R"({"type":"Output","number":3,"source":"Mix","ndi":true}])");
+  EXPECT_EQ(j["outputs"].dump(), R"([{"type":"Output","number":2,"source":"Input"},)"
+                                 R"({"type":"Output","number":3,"source":"Mix","ndi":true}])");
 }
 
 // ---- the cache ----
@@ -383,8 +383,7 @@ TEST(MixerSet, BodiesAndTheirReplies) {
   };
   const std::vector<Case> cases = {
       {R"({"target":"Master","volume":50})", 200, "{\"ok\":true}\n", 1},
-      {R"({"target":"Master","volume":null,"muted":false,"extra":1})", 200, "{\"ok\":true}\n",
-       1},
+      {R"({"target":"Master","volume":null,"muted":false,"extra":1})", 200, "{\"ok\":true}\n", 1},
       {R"({"target":"BusH","volume":1})", 200, "{\"error\":\"unbekanntes Ziel\",\"ok\":false}\n",
        0},
       {R"({"target":"Master"})", 200, "{\"error\":\"nichts zu setzen\",\"ok\":false}\n", 0},
@@ -421,12 +420,15 @@ TEST(MixerFn, OnlyTheTransportAndOutputFunctionsGoOut) {
   const std::vector<Case> cases = {
       {R"({"fn":"StartRecording"})", 200, {{"StartRecording", P{}}}},
       {R"({"fn":"FullscreenOff","params":{}})", 200, {{"FullscreenOff", P{}}}},
-      {R"({"fn":"SetOutput2","params":{"Value":"Input","Input":"5"}})", 200,
+      {R"({"fn":"SetOutput2","params":{"Value":"Input","Input":"5"}})",
+       200,
        {{"SetOutput2", P{{"Input", "5"}, {"Value", "Input"}}}}},
       // A tablet's text stays one parameter value: nothing it sends adds a function.
-      {R"({"fn":"SetOutputExternal2","params":{"Value":"Mix","Mix":"2&Function=Cut"}})", 200,
+      {R"({"fn":"SetOutputExternal2","params":{"Value":"Mix","Mix":"2&Function=Cut"}})",
+       200,
        {{"SetOutputExternal2", P{{"Mix", "2%26Function%3DCut"}, {"Value", "Mix"}}}}},
-      {R"({"fn":"SetOutput3","params":{"A b":"x y/ü"}})", 200,
+      {R"({"fn":"SetOutput3","params":{"A b":"x y/ü"}})",
+       200,
        {{"SetOutput3", P{{"A%20b", "x%20y%2F%C3%BC"}}}}},
       {R"({"fn":"Cut"})", 400, {}},
       {R"({"fn":"startrecording"})", 400, {}},
