@@ -1,7 +1,11 @@
 #include "remote/mixer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +19,12 @@
 #include "tests/support/vmix_sim.h"
 
 namespace cuvelo::remote {
+
+// Failures show the snapshot as a tablet receives it.
+void PrintTo(const MixerSnapshot& snapshot, std::ostream* out) {
+  *out << toJson(snapshot).dump();
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -276,17 +286,26 @@ TEST(MixerErrors, EveryFailureIsASnapshotWithItsCode) {
   ASSERT_TRUE(sim.started());
   // A port that answers with something that is not a state document.
   httplib::Server garbage;
+  // One request per connection, so that stopping it does not wait out a kept-alive one.
+  garbage.set_keep_alive_max_count(1);
   garbage.Get("/api", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<html><body>login", "text/html");
   });
   const int garbage_port = garbage.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { garbage.listen_after_bind(); });
   ASSERT_TRUE(testing::eventually([&] { return garbage.is_running(); }));
-  // A port nobody listens on: taken from a server that stopped.
+  // A port nobody listens on: a free one the kernel handed out, bound and let go again.
   int closed_port = 0;
   {
-    httplib::Server gone;
-    closed_port = gone.bind_to_any_port("127.0.0.1");
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    closed_port = ntohs(address.sin_port);
+    ::close(fd);
   }
 
   struct Case {
