@@ -381,7 +381,7 @@ MixerReply Mixer::fn(const std::string& body) {
   if (const auto p = j->find("params"); p != j->end() && !p->is_null()) {
     if (!p->is_object()) return badRequest();
     for (const auto& [key, value] : p->items()) {
-      if (!value.is_string() || key.empty()) return badRequest();
+      if (!value.is_string()) return badRequest();
       params[percentEncode(key)] = percentEncode(value.get_ref<const std::string&>());
     }
   }
