@@ -13,8 +13,10 @@
 #include "core/text.h"
 #include "plan/operations.h"
 #include "plan/plan_json.h"
+#include "remote/mixer_operations.h"
 #include "thumbs/operations.h"
 #include "vmix/operations.h"
+#include "vmix/vmix_address.h"
 
 namespace cuvelo::app {
 namespace {
@@ -35,6 +37,16 @@ App::App(AppDeps deps)
       vmix_link_(config_, logging_),
       vmix_settings_(config_),
       vmix_log_(logging_),
+      mixer_(
+          [this]() -> std::optional<std::string> {
+            const auto main = vmix_settings_.instance("main");
+            if (!main || !main->enabled) return std::nullopt;
+            return vmix::baseUrl(main->ip, main->port);
+          },
+          [this](const std::string& function, const remote::Mixer::Params& params) {
+            return vmix_link_.send("main", function, params);
+          },
+          deps.clock),
       documents_(std::make_unique<Documents>(DocumentDeps{
           deps.bridge, deps.folders, deps.dialogs, deps.out, config_, logging_,
           [this](StayAwakeGuard guard) { return blockedByStayAwake(guard); }, deps.clock})),
@@ -329,6 +341,7 @@ void App::registerOperations() {
           [&retrieval = thumbs_->retrieval()] { return thumbs::mockPictureFetch(retrieval); }});
   vmix::registerWebOperations(b, vmix_settings_, vmix_log_);
   vmix::registerActsOperations(b, acts_->feed());
+  remote::registerMixerOperations(b, mixer_);
   thumbs::registerOperations(
       {b,
        thumbs_->retrieval(),

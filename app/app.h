@@ -21,6 +21,7 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "platform/single_instance.h"
+#include "remote/mixer.h"
 
 namespace cuvelo::vmix {
 class ActsFeed;
@@ -84,6 +85,9 @@ class App {
   Documents& documents() { return *documents_; }
   // The one vMix sender, for every subsystem that fires vMix functions.
   VmixLink& vmixLink() { return vmix_link_; }
+  // The mixer view of the main vMix that the web controller's mixer routes and MixerMeters share,
+  // so that all their pollers share one cache.
+  remote::Mixer& mixer() { return mixer_; }
 
  private:
   void registerOperations();
@@ -102,6 +106,7 @@ class App {
   VmixLink vmix_link_;
   VmixSettings vmix_settings_;  // what the vMix operations read and log through
   VmixLog vmix_log_;
+  remote::Mixer mixer_;  // reads the settings afresh per vMix read, sends through vmix_link_
   std::unique_ptr<Documents> documents_;
   // Shared with the callbacks Logging keeps, which may still run during a late bridge call.
   std::shared_ptr<ActsFeedService> acts_;

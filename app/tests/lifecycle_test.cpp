@@ -492,8 +492,9 @@ TEST(Operations, ThoseThatWaitOnAPersonOrADeviceAreMarkedWhereTheyAreRegistered)
       {"SendVmixCommand", true},    {"SwitchToCamera", true},    {"GetVmixInputs", true},
       {"TestVmixConnection", true}, {"GetVmixStatus", true},     {"GetPreviewImage", true},
       {"SendHTTPRequest", true},    {"SendLetVizCommand", true}, {"TestLetVizConnection", true},
-      {"GetRecentFiles", false},    {"QuickSave", false},        {"LoadConfig", false},
-      {"GetVmixMode", false},       {"StartVmixActs", false},    {"LogMessage", false}};
+      {"MixerMeters", true},        {"GetRecentFiles", false},   {"QuickSave", false},
+      {"LoadConfig", false},        {"GetVmixMode", false},      {"StartVmixActs", false},
+      {"LogMessage", false}};
   for (const auto& [name, waits] : cases) EXPECT_EQ(h.bridge.isWaiting(name), waits) << name;
 }
 

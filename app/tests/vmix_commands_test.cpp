@@ -321,4 +321,28 @@ TEST(ExecuteCue, AcceptsAnyCueAndDoesNothing) {
 }
 
 }  // namespace
+// --- the mixer of the tablets and the controller panel ---
+
+TEST(Mixer, ReadsTheMainInstanceAndSendsThroughTheOneSender) {
+  Sim sim;
+  ASSERT_NE(sim.port(), 0);
+  Harness h(sim.port());
+  const auto meters = h.call("MixerMeters");
+  ASSERT_TRUE(meters.ok) << meters.error;
+  // The built-in show: the master, all seven buses and its audio inputs by key.
+  EXPECT_EQ(meters.result["Master"].size(), 2u) << meters.result.dump();
+  EXPECT_TRUE(meters.result.contains("BusG")) << meters.result.dump();
+  EXPECT_EQ(sim.requests(), std::vector<std::string>{"/api"});
+
+  // A fader change is a vMix function like any other: traced, and in the command log.
+  EXPECT_EQ(h.app.mixer().set(R"({"target":"Input:3","volume":50})").body, "{\"ok\":true}\n");
+  EXPECT_EQ(sim.requests().back(), "/api/?Function=SetVolume&Input=3&Value=50");
+  EXPECT_EQ(h.commandLog().back(), entry("main", "SetVolume", " - HTTP 200", true));
+
+  // The settings are read at each vMix read: switched off, the next one asks nobody.
+  h.configure([](Config& c) { c.vmix_main.enabled = false; });
+  EXPECT_EQ(h.call("MixerMeters").result, json::object());
+  EXPECT_EQ(h.app.mixer().snapshot(false).error, "vmix.disabled");
+}
+
 }  // namespace cuvelo::app
