@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "bridge/bridge.h"
 #include "remote/operations.h"
@@ -45,7 +46,8 @@ struct Event {
 // A web controller on loopback with its settings, events, log lines and clock in reach.
 class Harness {
  public:
-  explicit Harness(std::string pin = "", std::vector<platform::InterfaceAddress> interfaces = {})
+  explicit Harness(std::string pin = "", std::vector<platform::InterfaceAddress> interfaces = {},
+                   std::optional<net::HttpServerLimits> limits = std::nullopt)
       : interfaces_(std::move(interfaces)) {
     settings.port = freePort();
     settings.pin = std::move(pin);
@@ -81,6 +83,7 @@ class Harness {
       return MixerReply{200, "application/json", R"({"ok":true})"};
     };
     deps.now = [this] { return Clock::time_point(now.load()); };
+    if (limits) deps.limits = *limits;
     controller = std::make_unique<WebController>(std::move(deps));
   }
 
@@ -535,6 +538,83 @@ TEST(WebControllerLimits, BodiesBeyondTheRouteLimitAreRefusedUnread) {
   ASSERT_TRUE(auth);
   EXPECT_EQ(auth->status, 413);
   EXPECT_TRUE(h.eventsNamed("webctrl-fire").empty());
+}
+
+// One kept-alive connection from a loopback client, sending requests by hand.
+class Connection {
+ public:
+  explicit Connection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~Connection() { ::close(fd_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(const std::string& data) {
+    return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+  }
+  // The status of the next answer on this connection (its body read to its length), -1 when
+  // the connection ended first.
+  int answer() {
+    std::string text;
+    for (;;) {
+      const auto head_end = text.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        size_t length = 0;
+        if (const auto at = text.find("Content-Length: "); at != std::string::npos) {
+          length = std::stoul(text.substr(at + 16));
+        }
+        if (text.size() >= head_end + 4 + length) break;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return -1;
+      char buf[4096];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return -1;
+      text.append(buf, static_cast<size_t>(n));
+    }
+    int status = -1;
+    std::sscanf(text.c_str(), "HTTP/1.1 %d", &status);
+    return status;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(WebControllerLimits, ALoggedInTabletKeepsItsConnectionWhileStrangersCrowdTheServer) {
+  net::HttpServerLimits limits = WebControllerDeps::defaultLimits();
+  limits.max_connections = 6;
+  limits.max_unproven = 3;
+  Harness h("1357", {}, limits);
+  ASSERT_FALSE(h.controller->start().error);
+  auto c = h.client();
+  const auto auth = c.Post("/api/auth", R"({"pin":"1357"})", "application/json");
+  ASSERT_TRUE(auth);
+  const std::string cookie = auth->get_header_value("Set-Cookie").substr(0, 47);
+  const std::string request =
+      "GET /api/version HTTP/1.1\r\nHost: tablet\r\nCookie: " + cookie + "\r\n\r\n";
+
+  Connection tablet(h.port());
+  ASSERT_TRUE(tablet.connected());
+  ASSERT_TRUE(tablet.send(request));
+  ASSERT_EQ(tablet.answer(), 200);
+  // Strangers open connections and send half a request; the oldest of them make room for the
+  // newer, the tablet's connection stays.
+  std::vector<std::unique_ptr<Connection>> crowd;
+  for (int i = 0; i < 12; ++i) {
+    crowd.push_back(std::make_unique<Connection>(h.port()));
+    crowd.back()->send("GET /api/version HTTP/1.1\r\nHost: x\r\n");
+  }
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(tablet.send(request));
+  EXPECT_EQ(tablet.answer(), 200);
 }
 
 // The PNG's pixel size from its IHDR chunk.
