@@ -11,7 +11,7 @@
 
 #include "net/cookies.h"
 #include "net/tokens.h"
-#include "remote/page/page_assets.h"
+#include "remote/page/tablet_page.h"
 
 namespace cuvelo::remote {
 namespace {
@@ -477,7 +477,7 @@ void WebController::handle(const httplib::Request& req, httplib::Response& res) 
                    : nullptr,
                res);
   } else if (path == "/") {
-    const net::Asset* page = pageAssets().find("/index.html");
+    const net::Asset* page = tabletPage().find("/index.html");
     if (page == nullptr) {
       plain(res, 404, "404 page not found");
       return;
