@@ -354,42 +354,46 @@ WebController::Access WebController::checkPin(const std::string& address,
   }
   if (heldFor(address).count() > 0) return Access::HeldBack;
   const bool match = net::secretsEqual(given, pin);
-  std::lock_guard lock(attempts_mutex_);
-  const auto now = deps_.now();
-  if (match) {
-    attempts_.erase(address);
-    return Access::Allowed;
-  }
-  const AttemptLimit& limit = deps_.attempts;
-  // Forget addresses that have been quiet for a window and are not held back.
-  for (auto it = attempts_.begin(); it != attempts_.end();) {
-    const bool quiet = it->second.last + limit.window <= now && it->second.held_until <= now;
-    it = quiet && it->first != address ? attempts_.erase(it) : std::next(it);
-  }
-  if (!attempts_.contains(address) && attempts_.size() >= limit.max_addresses) {
-    const auto oldest = std::min_element(attempts_.begin(), attempts_.end(), [](auto& a, auto& b) {
-      return a.second.last < b.second.last;
-    });
-    attempts_.erase(oldest);
-  }
-  Attempts& a = attempts_[address];
-  std::erase_if(a.failures, [&](Clock::time_point t) { return t + limit.window <= now; });
-  if (a.failures.empty() && a.held_until <= now) a.over = 0;
-  a.failures.push_back(now);
-  a.last = now;
-  const int count = static_cast<int>(a.failures.size());
-  std::string line =
-      "wrong PIN from " + address + " (" + std::to_string(count) + " in the last " +
-      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit.window).count()) +
-      " s)";
-  if (count >= limit.free_failures) {
-    // 1 s after the fifth wrong PIN, then 2, 4, 8 … up to the maximum.
-    auto delay = limit.first_delay;
-    for (int i = 0; i < a.over && delay < limit.max_delay; ++i) delay *= 2;
-    delay = std::min(delay, limit.max_delay);
-    ++a.over;
-    a.held_until = now + delay;
-    line += ", further PINs from there refused for " + std::to_string(delay.count()) + " ms";
+  // The log line is written after the count is released: a file write never holds up another
+  // tablet's PIN check.
+  std::string line;
+  {
+    std::lock_guard lock(attempts_mutex_);
+    const auto now = deps_.now();
+    if (match) {
+      attempts_.erase(address);
+      return Access::Allowed;
+    }
+    const AttemptLimit& limit = deps_.attempts;
+    // Forget addresses that have been quiet for a window and are not held back.
+    for (auto it = attempts_.begin(); it != attempts_.end();) {
+      const bool quiet = it->second.last + limit.window <= now && it->second.held_until <= now;
+      it = quiet && it->first != address ? attempts_.erase(it) : std::next(it);
+    }
+    if (!attempts_.contains(address) && attempts_.size() >= limit.max_addresses) {
+      const auto oldest =
+          std::min_element(attempts_.begin(), attempts_.end(),
+                           [](auto& a, auto& b) { return a.second.last < b.second.last; });
+      attempts_.erase(oldest);
+    }
+    Attempts& a = attempts_[address];
+    std::erase_if(a.failures, [&](Clock::time_point t) { return t + limit.window <= now; });
+    if (a.failures.empty() && a.held_until <= now) a.over = 0;
+    a.failures.push_back(now);
+    a.last = now;
+    const int count = static_cast<int>(a.failures.size());
+    line = "wrong PIN from " + address + " (" + std::to_string(count) + " in the last " +
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit.window).count()) +
+           " s)";
+    if (count >= limit.free_failures) {
+      // 1 s after the fifth wrong PIN, then 2, 4, 8 … up to the maximum.
+      auto delay = limit.first_delay;
+      for (int i = 0; i < a.over && delay < limit.max_delay; ++i) delay *= 2;
+      delay = std::min(delay, limit.max_delay);
+      ++a.over;
+      a.held_until = now + delay;
+      line += ", further PINs from there refused for " + std::to_string(delay.count()) + " ms";
+    }
   }
   if (deps_.log) deps_.log("WEBCTRL", line);
   return Access::Refused;
