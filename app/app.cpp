@@ -8,12 +8,14 @@
 #include "app/dialog_texts.h"
 #include "app/documents.h"
 #include "app/operations.h"
+#include "app/remote_services.h"
 #include "app/thumb_services.h"
 #include "app/vmix_services.h"
 #include "core/text.h"
 #include "plan/operations.h"
 #include "plan/plan_json.h"
 #include "remote/mixer_operations.h"
+#include "remote/operations.h"
 #include "thumbs/operations.h"
 #include "vmix/operations.h"
 #include "vmix/vmix_address.h"
@@ -54,8 +56,16 @@ App::App(AppDeps deps)
       playback_(std::make_shared<PlaybackMonitorService>(config_, logging_, acts_->feed())),
       thumbs_(std::make_shared<ThumbServerService>(config_, logging_, deps.folders,
                                                    platform::systemProcessRunner(),
-                                                   platform::systemNetworkInterfaces())) {
-  services_ = {acts_, playback_, thumbs_};
+                                                   platform::systemNetworkInterfaces())),
+      webctrl_(std::make_shared<WebControllerService>(config_, logging_, deps.bridge.events(),
+                                                      platform::systemNetworkInterfaces(), deps.out,
+                                                      mixer_)) {
+  services_ = {acts_, playback_, thumbs_, webctrl_};
+  // A saved plan records whether the tablets' server runs, so that opening it starts it again.
+  documents_->setWebControllerRunning([webctrl = std::weak_ptr(webctrl_)] {
+    const auto service = webctrl.lock();
+    return service && service->controller().running();
+  });
   // A program change in the feed is logged at once, not at the monitor's next tick.
   acts_->setAfterEmit([playback = std::weak_ptr(playback_)] {
     if (const auto monitor = playback.lock()) monitor->monitor().wake();
@@ -130,8 +140,10 @@ void App::onStartup() {
 
   logging_.clearCommandLog();
 
-  // Started here as their subsystems arrive: the web controller when web_controller_enabled,
-  // and MIDI input when mappings exist.
+  // The web controller when it ran when the settings were last saved (web_controller_enabled).
+  webctrl_->autostart();
+
+  // Started here as their subsystems arrive: MIDI input when mappings exist.
   tasks_.after(3s, [this] {
     if (!shut_down_.load()) thumbs_->followSettings();
   });
@@ -342,6 +354,7 @@ void App::registerOperations() {
   vmix::registerWebOperations(b, vmix_settings_, vmix_log_);
   vmix::registerActsOperations(b, acts_->feed());
   remote::registerMixerOperations(b, mixer_);
+  remote::registerOperations(b, webctrl_->controller());
   thumbs::registerOperations(
       {b,
        thumbs_->retrieval(),

@@ -49,6 +49,7 @@ class Documents;
 class ActsFeedService;
 class PlaybackMonitorService;
 class ThumbServerService;
+class WebControllerService;
 
 class App {
  public:
@@ -112,6 +113,7 @@ class App {
   std::shared_ptr<ActsFeedService> acts_;
   std::shared_ptr<PlaybackMonitorService> playback_;
   std::shared_ptr<ThumbServerService> thumbs_;
+  std::shared_ptr<WebControllerService> webctrl_;
   std::vector<std::shared_ptr<Service>> services_;  // start-up order; stopped in reverse
 
   std::atomic<bool> started_{false};

@@ -69,7 +69,12 @@ async function freePort(): Promise<number> {
   });
 }
 
-function configYaml(settings: BackendSettings, sim: VmixSim, thumbnailPort: number): string {
+function configYaml(
+  settings: BackendSettings,
+  sim: VmixSim,
+  thumbnailPort: number,
+  webControllerPort: number,
+): string {
   return `language: ${settings.language}
 media_path: media
 theme: ${settings.theme}
@@ -114,7 +119,7 @@ enable_command_logging: true
 enable_playback_logging: false
 keyboard_shortcuts_enabled: true
 overlay_auto_switch: false
-web_controller_port: 8570
+web_controller_port: ${webControllerPort}
 web_controller_pin: ""
 web_controller_enabled: false
 `;
@@ -258,9 +263,13 @@ export async function writeBackendConfig(
   // The program runs its own thumbnail server for the stand-in on this port: one per run, so
   // that runs side by side never read each other's pictures.
   const thumbnailPort = await freePort();
-  await writeFile(join(configDir, 'config.yaml'), configYaml(settings, sim, thumbnailPort), {
-    mode: 0o600,
-  });
+  // The same for the web controller, which a test may switch on (on loopback: CUVELO_E2E).
+  const webControllerPort = await freePort();
+  await writeFile(
+    join(configDir, 'config.yaml'),
+    configYaml(settings, sim, thumbnailPort, webControllerPort),
+    { mode: 0o600 },
+  );
 }
 
 /** A browser host in folders of its own, talking to `sim`; `stop()` ends it and removes them. */

@@ -478,9 +478,9 @@ TEST(OpenFileEvent, IgnoresPayloadsThatAreNotText) {
 TEST(Operations, NotYetBuiltOnesAnswerAClearError) {
   Harness h;
   for (const auto& name : operationNames()) EXPECT_TRUE(h.bridge.has(name)) << name;
-  const auto r = h.bridge.callNow("GetWebControllerStatus", bridge::json::array());
+  const auto r = h.bridge.callNow("MidiStatus", bridge::json::array());
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "GetWebControllerStatus is not available in this version");
+  EXPECT_EQ(r.error, "MidiStatus is not available in this version");
 }
 
 TEST(Operations, ThoseThatWaitOnAPersonOrADeviceAreMarkedWhereTheyAreRegistered) {

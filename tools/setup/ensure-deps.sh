@@ -10,6 +10,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libyaml-cpp-dev
   libpugixml-dev libcurl4-openssl-dev libturbojpeg0-dev libstb-dev libjemalloc-dev
+  # The web controller's QR codes (libqrencode, written as PNG by libpng); its tests read them
+  # back with zbar's zbarimg.
+  libqrencode-dev libpng-dev zbar-tools
   # Thumbnails: input stills shrunk and list items pictured and measured by ffmpeg and ffprobe.
   ffmpeg
   libgtest-dev libbenchmark-dev clang-format
