@@ -239,8 +239,12 @@ export class TabletApp {
     const body: Json = { buttonId };
     if (typeof value === 'number') body.value = value;
     if (alt) body.alt = alt;
+    // The surface version the buttons came from: after a plan change the server answers 409
+    // instead of running whatever button of the new plan reuses this id.
+    if (this.version >= 0) body.version = this.version;
     const res = await this.request('/api/fire', body);
-    if (!res) this.setConnected(false);
+    if (!res) return this.setConnected(false);
+    if (res.status === 409) await this.loadSurface();
   }
 
   private async post(path: string, body: Json): Promise<void> {

@@ -57,6 +57,11 @@ class FakeServer {
     if (!allowed) return Promise.resolve(new Response('unauthorized\n', { status: 401 }));
     if (path === '/api/surface') return json(200, { version: this.version, surface: this.surface });
     if (path.startsWith('/api/mixer') && !init?.method) return json(200, this.mixer);
+    if (path === '/api/fire') {
+      const sent = (body as { version?: number }).version;
+      if (sent !== undefined && sent !== this.version)
+        return json(409, { ok: false, error: 'stale surface' });
+    }
     return json(200, { ok: true });
   };
 
@@ -256,17 +261,17 @@ describe('presses', () => {
     button('OFF').click();
     await settle();
     expect(server.posts('/api/fire')).toEqual([
-      { buttonId: 'b2' },
-      { buttonId: 'b3', value: 35 },
-      { buttonId: 'b3', value: 35 },
-      { buttonId: 'b4', value: 0 },
-      { buttonId: 'b4', value: 35 },
+      { buttonId: 'b2', version: 1 },
+      { buttonId: 'b3', value: 35, version: 1 },
+      { buttonId: 'b3', value: 35, version: 1 },
+      { buttonId: 'b4', value: 0, version: 1 },
+      { buttonId: 'b4', value: 35, version: 1 },
     ]);
   });
 
   it.each([
-    ['⏯ Play / Pause', [{ buttonId: 'b1', alt: 'playpause' }]],
-    ['🔄 Restart', [{ buttonId: 'b1', alt: 'restart' }]],
+    ['⏯ Play / Pause', [{ buttonId: 'b1', alt: 'playpause', version: 1 }]],
+    ['🔄 Restart', [{ buttonId: 'b1', alt: 'restart', version: 1 }]],
     ['✕', []],
   ])('a long press opens the action sheet; %s sends %o', async (choice, sent) => {
     await boot();
@@ -297,7 +302,28 @@ describe('presses', () => {
     $('.sheet')!.click(); // outside the panel
     expect($('.sheet')!.hidden).toBe(true);
     await settle();
-    expect(server.posts('/api/fire')).toEqual([{ buttonId: 'b1' }]);
+    expect(server.posts('/api/fire')).toEqual([{ buttonId: 'b1', version: 1 }]);
+  });
+
+  it('a press from buttons of an older plan is refused and the page loads the new surface', async () => {
+    await boot();
+    // The plan changed since the last load and the version poll has not seen it yet.
+    server.version = 2;
+    server.surface = {
+      planName: 'Other Plan',
+      pages: [{ name: 'Cues', buttons: [{ type: 'fire', id: 'b2', label: 'Intro' }] }],
+    };
+    button('Logo').click();
+    await settle();
+    expect(server.gets('/api/surface')).toBe(2);
+    expect(all('.fire .lbl').map((l) => l.textContent)).toEqual(['Intro']);
+    button('Intro').click();
+    await settle();
+    expect(server.posts('/api/fire')).toEqual([
+      { buttonId: 'b2', version: 1 },
+      { buttonId: 'b2', version: 2 },
+    ]);
+    expect(server.gets('/api/surface')).toBe(2);
   });
 });
 
