@@ -276,6 +276,12 @@ export class TabletApp {
       this.authEpoch++;
       this.pin.hidden = true;
       await this.loadSurface();
+    } else if (res.status === 429) {
+      // Too many wrong PINs from this tablet: the server holds every try back for a while, so the
+      // operator learns to wait instead of reading "wrong" for a PIN that may be right.
+      const seconds = Math.max(1, Number(res.headers.get('Retry-After')) || 1);
+      this.showPin(false);
+      this.pinError.textContent = (this.texts.pinWait ?? '').replaceAll('{s}', String(seconds));
     } else {
       this.showPin(true);
     }

@@ -17,6 +17,8 @@ class FakeServer {
   surface: Surface | null = null;
   mixer: MixerSnapshot = { ok: true, program: 1, preview: 2, sources: [] };
   down = false;
+  // While set, every PIN try is held back this many seconds (429), the right one too.
+  heldSeconds = 0;
   // Surface replies wait this long (fake time): a load still under way.
   surfaceDelayMs = 0;
   calls: Call[] = [];
@@ -37,6 +39,13 @@ class FakeServer {
       Promise.resolve(new Response(JSON.stringify(v), { status }));
     const allowed = !this.pin || this.authed;
     if (path === '/api/version') return json(200, { version: this.version });
+    if (path === '/api/auth' && this.heldSeconds > 0)
+      return Promise.resolve(
+        new Response(JSON.stringify({ ok: false, retryAfter: this.heldSeconds }), {
+          status: 429,
+          headers: { 'Retry-After': String(this.heldSeconds) },
+        }),
+      );
     if (path === '/api/auth') {
       const ok = !this.pin || (body as { pin?: string }).pin === this.pin;
       if (ok) this.authed = true;
@@ -181,6 +190,26 @@ describe('PIN flow', () => {
         .every((c) => c.contentType === 'application/json'),
     ).toBe(true);
   });
+  it('says to wait while the server holds PIN tries back, then takes the right PIN', async () => {
+    await boot((s) => {
+      s.pin = '4711';
+      s.heldSeconds = 37;
+    });
+    const input = $<HTMLInputElement>('.pininput')!;
+    input.value = '4711';
+    button('OK').click();
+    await settle();
+    expect(pinScreen().hidden).toBe(false);
+    expect($('.pinerr')!.textContent).toBe(
+      'Zu viele Versuche – in 37 s erneut / Too many attempts – try again in 37 s',
+    );
+    server.heldSeconds = 0;
+    input.value = '4711';
+    button('OK').click();
+    await settle();
+    expect(pinScreen().hidden).toBe(true);
+  });
+
   it('loads the surface at once when the PIN is accepted while a locked load is under way', async () => {
     await boot((s) => (s.pin = '4711'));
     server.surfaceDelayMs = 300;
