@@ -237,7 +237,7 @@ for (const device of devices) {
       await page.locator('.fire', { hasText: 'Cam 2' }).first().tap();
       await expect
         .poll(() => srv.posted.filter((p) => p.path === '/api/fire').map((p) => p.body))
-        .toEqual([{ buttonId: 'b2' }]);
+        .toEqual([{ buttonId: 'b2', version: 1 }]);
 
       // Right click on the cue with alternatives opens the sheet; Restart sends its alt.
       await page.locator('.fire', { hasText: 'Cam 1' }).first().click({ button: 'right' });
@@ -247,7 +247,7 @@ for (const device of devices) {
       await expect(page.locator('.sheet')).toBeHidden();
       await expect
         .poll(() => srv.posted.filter((p) => p.path === '/api/fire').map((p) => p.body))
-        .toContainEqual({ buttonId: 'b1', alt: 'restart' });
+        .toContainEqual({ buttonId: 'b1', alt: 'restart', version: 1 });
 
       // Mixer: drag the master fader up; the page asks to set its volume.
       await page.getByRole('button', { name: 'CTRL' }).click();

@@ -239,8 +239,12 @@ export class TabletApp {
     const body: Json = { buttonId };
     if (typeof value === 'number') body.value = value;
     if (alt) body.alt = alt;
+    // The surface version the buttons came from: after a plan change the server answers 409
+    // instead of running whatever button of the new plan reuses this id.
+    if (this.version >= 0) body.version = this.version;
     const res = await this.request('/api/fire', body);
-    if (!res) this.setConnected(false);
+    if (!res) return this.setConnected(false);
+    if (res.status === 409) await this.loadSurface();
   }
 
   private async post(path: string, body: Json): Promise<void> {
@@ -272,6 +276,12 @@ export class TabletApp {
       this.authEpoch++;
       this.pin.hidden = true;
       await this.loadSurface();
+    } else if (res.status === 429) {
+      // Too many wrong PINs from this tablet: the server holds every try back for a while, so the
+      // operator learns to wait instead of reading "wrong" for a PIN that may be right.
+      const seconds = Math.max(1, Number(res.headers.get('Retry-After')) || 1);
+      this.showPin(false);
+      this.pinError.textContent = (this.texts.pinWait ?? '').replaceAll('{s}', String(seconds));
     } else {
       this.showPin(true);
     }

@@ -4,6 +4,7 @@ export const DEFAULT_TEXTS = {
   pinTitle: 'PIN erforderlich / PIN required',
   pinHint: 'PIN aus den Cuvelo-Einstellungen eingeben. / Enter the PIN from the Cuvelo settings.',
   pinWrong: 'Falsche PIN / Wrong PIN',
+  pinWait: 'Zu viele Versuche – in {s} s erneut / Too many attempts – try again in {s} s',
   on: 'ON',
   off: 'OFF',
 };

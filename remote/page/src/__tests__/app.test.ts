@@ -17,6 +17,8 @@ class FakeServer {
   surface: Surface | null = null;
   mixer: MixerSnapshot = { ok: true, program: 1, preview: 2, sources: [] };
   down = false;
+  // While set, every PIN try is held back this many seconds (429), the right one too.
+  heldSeconds = 0;
   // Surface replies wait this long (fake time): a load still under way.
   surfaceDelayMs = 0;
   calls: Call[] = [];
@@ -37,6 +39,13 @@ class FakeServer {
       Promise.resolve(new Response(JSON.stringify(v), { status }));
     const allowed = !this.pin || this.authed;
     if (path === '/api/version') return json(200, { version: this.version });
+    if (path === '/api/auth' && this.heldSeconds > 0)
+      return Promise.resolve(
+        new Response(JSON.stringify({ ok: false, retryAfter: this.heldSeconds }), {
+          status: 429,
+          headers: { 'Retry-After': String(this.heldSeconds) },
+        }),
+      );
     if (path === '/api/auth') {
       const ok = !this.pin || (body as { pin?: string }).pin === this.pin;
       if (ok) this.authed = true;
@@ -57,6 +66,11 @@ class FakeServer {
     if (!allowed) return Promise.resolve(new Response('unauthorized\n', { status: 401 }));
     if (path === '/api/surface') return json(200, { version: this.version, surface: this.surface });
     if (path.startsWith('/api/mixer') && !init?.method) return json(200, this.mixer);
+    if (path === '/api/fire') {
+      const sent = (body as { version?: number }).version;
+      if (sent !== undefined && sent !== this.version)
+        return json(409, { ok: false, error: 'stale surface' });
+    }
     return json(200, { ok: true });
   };
 
@@ -176,6 +190,26 @@ describe('PIN flow', () => {
         .every((c) => c.contentType === 'application/json'),
     ).toBe(true);
   });
+  it('says to wait while the server holds PIN tries back, then takes the right PIN', async () => {
+    await boot((s) => {
+      s.pin = '4711';
+      s.heldSeconds = 37;
+    });
+    const input = $<HTMLInputElement>('.pininput')!;
+    input.value = '4711';
+    button('OK').click();
+    await settle();
+    expect(pinScreen().hidden).toBe(false);
+    expect($('.pinerr')!.textContent).toBe(
+      'Zu viele Versuche – in 37 s erneut / Too many attempts – try again in 37 s',
+    );
+    server.heldSeconds = 0;
+    input.value = '4711';
+    button('OK').click();
+    await settle();
+    expect(pinScreen().hidden).toBe(true);
+  });
+
   it('loads the surface at once when the PIN is accepted while a locked load is under way', async () => {
     await boot((s) => (s.pin = '4711'));
     server.surfaceDelayMs = 300;
@@ -256,17 +290,17 @@ describe('presses', () => {
     button('OFF').click();
     await settle();
     expect(server.posts('/api/fire')).toEqual([
-      { buttonId: 'b2' },
-      { buttonId: 'b3', value: 35 },
-      { buttonId: 'b3', value: 35 },
-      { buttonId: 'b4', value: 0 },
-      { buttonId: 'b4', value: 35 },
+      { buttonId: 'b2', version: 1 },
+      { buttonId: 'b3', value: 35, version: 1 },
+      { buttonId: 'b3', value: 35, version: 1 },
+      { buttonId: 'b4', value: 0, version: 1 },
+      { buttonId: 'b4', value: 35, version: 1 },
     ]);
   });
 
   it.each([
-    ['⏯ Play / Pause', [{ buttonId: 'b1', alt: 'playpause' }]],
-    ['🔄 Restart', [{ buttonId: 'b1', alt: 'restart' }]],
+    ['⏯ Play / Pause', [{ buttonId: 'b1', alt: 'playpause', version: 1 }]],
+    ['🔄 Restart', [{ buttonId: 'b1', alt: 'restart', version: 1 }]],
     ['✕', []],
   ])('a long press opens the action sheet; %s sends %o', async (choice, sent) => {
     await boot();
@@ -297,7 +331,28 @@ describe('presses', () => {
     $('.sheet')!.click(); // outside the panel
     expect($('.sheet')!.hidden).toBe(true);
     await settle();
-    expect(server.posts('/api/fire')).toEqual([{ buttonId: 'b1' }]);
+    expect(server.posts('/api/fire')).toEqual([{ buttonId: 'b1', version: 1 }]);
+  });
+
+  it('a press from buttons of an older plan is refused and the page loads the new surface', async () => {
+    await boot();
+    // The plan changed since the last load and the version poll has not seen it yet.
+    server.version = 2;
+    server.surface = {
+      planName: 'Other Plan',
+      pages: [{ name: 'Cues', buttons: [{ type: 'fire', id: 'b2', label: 'Intro' }] }],
+    };
+    button('Logo').click();
+    await settle();
+    expect(server.gets('/api/surface')).toBe(2);
+    expect(all('.fire .lbl').map((l) => l.textContent)).toEqual(['Intro']);
+    button('Intro').click();
+    await settle();
+    expect(server.posts('/api/fire')).toEqual([
+      { buttonId: 'b2', version: 1 },
+      { buttonId: 'b2', version: 2 },
+    ]);
+    expect(server.gets('/api/surface')).toBe(2);
   });
 });
 
