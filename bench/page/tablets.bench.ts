@@ -253,6 +253,13 @@ function summarise(phase: Phase, log: SimRequest[]) {
     pressP50Ms: percentile(ms, 50),
     pressP99Ms: percentile(ms, 99),
     vmixReadsPerSecond: reads.length / seconds,
+    // The UI's own reads and the mixer's may differ in their query: which read came how often.
+    vmixReadsByPath: Object.fromEntries(
+      [...new Set(reads.map((r) => r.path))].map((path) => [
+        path,
+        reads.filter((r) => r.path === path).length,
+      ]),
+    ),
     cpuPercentOfOneCore: (100 * phase.cpuSeconds) / seconds,
     mixerPolls: phase.polls?.mixerMs.length ?? 0,
     mixerPollP50Ms: phase.polls ? percentile(phase.polls.mixerMs, 50) : NaN,
@@ -350,10 +357,17 @@ test('tablets: polling tablets beside presses, browser host', async ({
     `ratio loaded/quiet: press p50 ${(l.pressP50Ms / q.pressP50Ms).toFixed(2)}x, ` +
       `p99 ${(l.pressP99Ms / q.pressP99Ms).toFixed(2)}x; vMix reads the tablets add ` +
       `${(l.vmixReadsPerSecond - q.vmixReadsPerSecond).toFixed(2)}/s (goal: <= 5/s in all)`,
+    ...results.map(
+      (r) =>
+        `vMix reads by path, ${r.name}: ` +
+        Object.entries(r.vmixReadsByPath)
+          .map(([path, n]) => `${path} ${n}`)
+          .join(', '),
+    ),
     figures('press -> vmix-sim, no tablets', q.pressMs),
     figures(`press -> vmix-sim, ${TABLETS} tablets`, l.pressMs),
-    figures('GET /api/mixer?all=1 round trip', polls.mixerMs),
-    figures('GET /api/version round trip', polls.versionMs),
+    figures('GET /api/mixer?all=1 round trip (with warm-up)', polls.mixerMs),
+    figures('GET /api/version round trip (with warm-up)', polls.versionMs),
     ...results
       .filter((r) => r.pressesRefused + r.pressesMissed + r.pollsFailed > 0)
       .map(
