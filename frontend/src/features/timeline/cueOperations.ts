@@ -79,9 +79,14 @@ export function useCueOperations(
         const plan = current();
         if (!plan) return;
         const cue = newCue(plan, Date.now());
+        const before = new Set(plan.cues.map((c) => c.id));
         try {
-          store.adopt(await bridge.call('AddCue', plan, cue));
-          store.select(cue.id);
+          const answered = await bridge.call('AddCue', plan, cue);
+          store.adopt(answered);
+          // The backend gives the new cue an id of its own; the one cue it did not have before
+          // is the one to select.
+          const added = answered.cues.find((c) => !before.has(c.id));
+          if (added) store.select(added.id);
         } catch (error) {
           notify(`${t('messages.addError')}: ${errorText(error)}`, 'error');
         }

@@ -40,6 +40,17 @@ describe('the cue editor’s save and delete through the backend', () => {
     expect(notify).not.toHaveBeenCalled();
   });
 
+  it('selects the added cue by the id the backend gave it', async () => {
+    const { ops, store } = setup((name, args) => {
+      if (name !== 'AddCue') return Promise.resolve(null);
+      const [sent, cue] = args as [Plan, Plan['cues'][number]];
+      return Promise.resolve({ ...sent, cues: [...sent.cues, { ...cue, id: 'cue_1767427200_2' }] });
+    });
+    await ops.addCue();
+    expect(store.getState().plan?.cues.map((c) => c.id)).toEqual(['c1', 'c2', 'cue_1767427200_2']);
+    expect(store.getState().selectedCueId).toBe('cue_1767427200_2');
+  });
+
   it('rejects after "Save error: …" and leaves the plan as it was', async () => {
     const { ops, store, notify } = setup((name) =>
       name === 'UpdateCue' ? Promise.reject(new Error('cue not found')) : Promise.resolve(null),
