@@ -25,23 +25,14 @@
 #include <vector>
 
 #include "remote/webcontroller.h"
+#include "tests/support/ports.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using cuvelo::testing::freeLoopbackPort;
 
 struct Samples {
   std::mutex mutex;
@@ -82,7 +73,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--tablets") == 0) tablets = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
   }
-  const int port = freePort();
+  const int port = freeLoopbackPort();
 
   // A snapshot of 40 inputs and 7 buses, about the size vMix's state gives.
   std::string snapshot = R"({"ok":true,"program":1,"preview":2,"sources":[)";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/tests/app_harness.h"
+#include "tests/support/ports.h"
 #include "tests/support/vmix_sim.h"
 
 namespace cuvelo::app {
@@ -17,21 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 using cuvelo::testing::eventually;
 
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using cuvelo::testing::freeLoopbackPort;
 
 TEST(EmbeddedThumbServer, StartsAndStopsWithTheSavedSettings) {
   testing::AppHarness h;
-  const int port = freePort();
+  const int port = freeLoopbackPort();
   auto active = [&h] { return h.ok("EmbeddedThumbServerActive") == true; };
   EXPECT_FALSE(active());
 

@@ -9,25 +9,16 @@
 
 #include "app/tests/app_harness.h"
 #include "platform/file_util.h"
+#include "tests/support/ports.h"
 #include "tests/support/vmix_sim.h"
 
 namespace cuvelo::app {
 namespace {
 
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using cuvelo::testing::freeLoopbackPort;
 
 TEST(WebControllerService, FollowsTheSettingsAcrossStartStopAndProgramRuns) {
-  const int port = freePort();
+  const int port = freeLoopbackPort();
   testing::AppHarness h;
   h.configure([port](Config& c) {
     c.web_controller_port = port;
@@ -79,7 +70,7 @@ TEST(WebControllerService, FollowsTheSettingsAcrossStartStopAndProgramRuns) {
 TEST(WebControllerService, TheMixerRoutesAnswerFromTheApplicationsMixer) {
   cuvelo::testing::SimProcess sim;
   ASSERT_TRUE(sim.started());
-  const int port = freePort();
+  const int port = freeLoopbackPort();
   testing::AppHarness h;
   h.configure([&](Config& c) {
     c.vmix_main = {"127.0.0.1", sim.httpPort(), true, false, ""};

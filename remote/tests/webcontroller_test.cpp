@@ -18,6 +18,7 @@
 #include "bridge/bridge.h"
 #include "remote/operations.h"
 #include "tests/support/fakes.h"
+#include "tests/support/ports.h"
 
 namespace cuvelo::remote {
 namespace {
@@ -26,17 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // A port nothing listens on right now (the configured port 0 means 8570, so tests name one).
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using cuvelo::testing::freeLoopbackPort;
 
 struct Event {
   std::string name;
@@ -49,7 +40,7 @@ class Harness {
   explicit Harness(std::string pin = "", std::vector<platform::InterfaceAddress> interfaces = {},
                    std::optional<net::HttpServerLimits> limits = std::nullopt)
       : interfaces_(std::move(interfaces)) {
-    settings.port = freePort();
+    settings.port = freeLoopbackPort();
     settings.pin = std::move(pin);
     WebControllerDeps deps;
     deps.load_settings = [this]() -> Result<WebCtrlSettings> {
